@@ -1,0 +1,30 @@
+#include "dictionary/modDB.h"
+
+#include "platform/runtime.h"
+
+QString DataFilePath()
+{
+    return runtime::applicationDirectory() + QLatin1Char('/') + DataFileName;
+}
+
+Status OpenConnection(std::unique_ptr<Connection>& connection, const QString& path, OpenMode mode)
+{
+    connection = std::make_unique<Connection>();
+    connection->ConnectionString = QStringLiteral("UID=;PWD=") + DictionaryPassword + QStringLiteral(";DBQ=") + path;
+    connection->CursorLocation = adUseClient;
+    connection->ReadOnly = mode == OpenMode::ReadOnly;
+    return connection->Open();
+}
+
+Status OpenRecordset(std::unique_ptr<Recordset>& recordset, Connection& connection, const QString& query)
+{
+    recordset = std::make_unique<Recordset>();
+    return recordset->Open(query, connection, adOpenKeyset, adLockOptimistic, adCmdText);
+}
+
+Status OpenDictionary(Dictionary& dictionary, const QString& path, OpenMode mode)
+{
+    if (Status opened = OpenConnection(dictionary.connection, path, mode); !opened)
+        return opened;
+    return OpenRecordset(dictionary.rows, *dictionary.connection, DictionaryQuery);
+}

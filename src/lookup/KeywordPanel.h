@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTreeWidget;
+
+// The keyword panel on the left of the main window: the search options, the keyword box
+// txtKey, the Search button, the keyword list lstKeys and the Display button.
+class KeywordPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit KeywordPanel(QWidget* parent = nullptr);
+
+    // The list part of the main window's load: every keyword, then the column width.
+    void LoadKeywords();
+    // Replaces the list's items with `keywords`, in their order; no item is selected.
+    void ShowKeywords(const QStringList& keywords);
+
+    QRadioButton* optWildCard;
+    QRadioButton* optExact;
+    QRadioButton* optGoogle;
+    QLabel* Label1;
+    QLineEdit* txtKey;
+    QPushButton* cmdSearch;
+    QTreeWidget* lstKeys;
+    QPushButton* cmdDisplay;
+
+    void lstKeys_Click();
+    void txtKey_Change();
+
+private:
+    void createControls();
+    void placeControls();
+};

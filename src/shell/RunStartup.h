@@ -1,0 +1,4 @@
+#pragma once
+
+// The program's start: opens the main window.
+void RunStartup();
