@@ -1,0 +1,81 @@
+#include "support/Fixtures.h"
+
+#include "platform/runtime.h"
+
+#include <QTest>
+
+TempAppDir::TempAppDir()
+{
+    runtime::setApplicationDirectory(m_dir.path());
+}
+
+TempAppDir::~TempAppDir()
+{
+    runtime::setApplicationDirectory(QString());
+}
+
+QString TempAppDir::dictionaryPath() const
+{
+    return m_dir.filePath(DataFileName);
+}
+
+void TempAppDir::writeDictionary(const std::vector<DictionaryRow>& rows, FileLayout layout) const
+{
+    layout.replace = true;
+    const Status written = CreateDictionaryFile(dictionaryPath(), rows, layout);
+    if (!written)
+        qFatal("cannot write the test dictionary: %s", qPrintable(written.error()));
+}
+
+std::vector<DictionaryRow> TempAppDir::readDictionary() const
+{
+    std::vector<DictionaryRow> rows;
+    const Status read = ReadDictionaryFile(dictionaryPath(), rows);
+    if (!read)
+        qFatal("cannot read the test dictionary: %s", qPrintable(read.error()));
+    return rows;
+}
+
+std::vector<DictionaryRow> rowsWithKeys(const QStringList& keys)
+{
+    std::vector<DictionaryRow> rows;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        rows.push_back({keys[i], QStringLiteral("https://example.org/%1").arg(i), QString()});
+    return rows;
+}
+
+FakeMessageBoxes::FakeMessageBoxes()
+{
+    m_previous = msgbox::setHandler([this](const msgbox::Box& box) {
+        m_shown << box;
+        if (!m_answers.empty()) {
+            const int answer = m_answers.front();
+            m_answers.pop_front();
+            return answer;
+        }
+        return (box.flags & 7) == msgbox::vbYesNo ? msgbox::vbNo : msgbox::vbOK;
+    });
+}
+
+FakeMessageBoxes::~FakeMessageBoxes()
+{
+    msgbox::setHandler(m_previous);
+}
+
+QStringList FakeMessageBoxes::prompts() const
+{
+    QStringList prompts;
+    for (const msgbox::Box& box : m_shown)
+        prompts << box.prompt;
+    return prompts;
+}
+
+FakeShell::FakeShell()
+{
+    m_previous = shell::setHandler([this](const QString& address) { m_opened << address; });
+}
+
+FakeShell::~FakeShell()
+{
+    shell::setHandler(m_previous);
+}

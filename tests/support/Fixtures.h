@@ -1,0 +1,58 @@
+#pragma once
+
+#include "dictionary/DictionaryFile.h"
+#include "platform/msgbox.h"
+#include "platform/shell.h"
+
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+#include <vector>
+
+// A temporary application directory for one test: the program looks for tarot.dll there.
+class TempAppDir {
+public:
+    TempAppDir();
+    ~TempAppDir();
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString& name) const { return m_dir.filePath(name); }
+    QString dictionaryPath() const;
+
+    // Writes tarot.dll with these rows (replacing an earlier one).
+    void writeDictionary(const std::vector<DictionaryRow>& rows, FileLayout layout = {}) const;
+    std::vector<DictionaryRow> readDictionary() const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Rows with the given keywords, each linked to "https://example.org/<n>".
+std::vector<DictionaryRow> rowsWithKeys(const QStringList& keys);
+
+// Answers message boxes instead of showing them, and keeps what they said.
+class FakeMessageBoxes {
+public:
+    FakeMessageBoxes();
+    ~FakeMessageBoxes();
+    void setNextAnswer(int answer) { m_answers.push_back(answer); }
+    const QList<msgbox::Box>& shown() const { return m_shown; }
+    QStringList prompts() const;
+
+private:
+    std::deque<int> m_answers;
+    QList<msgbox::Box> m_shown;
+    msgbox::Handler m_previous;
+};
+
+// Records the pages the program opens in the default browser instead of opening them.
+class FakeShell {
+public:
+    FakeShell();
+    ~FakeShell();
+    const QStringList& opened() const { return m_opened; }
+
+private:
+    QStringList m_opened;
+    shell::Handler m_previous;
+};

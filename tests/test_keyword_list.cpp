@@ -1,0 +1,156 @@
+#include "dictionary/modDB.h"
+#include "lookup/KeywordPanel.h"
+#include "platform/twips.h"
+#include "support/Fixtures.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+QStringList items(const QTreeWidget& list)
+{
+    QStringList texts;
+    for (int i = 0; i < list.topLevelItemCount(); ++i)
+        texts << list.topLevelItem(i)->text(0);
+    return texts;
+}
+
+const QStringList Keys = {"The Tower", "Ace of Cups", "tower card", "Königrufen", "Ace of Cups", " Spaced "};
+
+} // namespace
+
+class TestKeywordList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void loadListsEveryKeywordInTableOrder();
+    void loadSkipsRowsWithoutKeyword();
+    void loadOfUnreadableDictionaryLeavesListEmpty();
+    void clickCopiesSelectedKeyword();
+    void clickWithoutSelectionKeepsText();
+    void changeRefillsOnlyWhenBlank_data();
+    void changeRefillsOnlyWhenBlank();
+    void failedRefillSaysWhy();
+};
+
+void TestKeywordList::loadListsEveryKeywordInTableOrder()
+{
+    TempAppDir dir;
+    dir.writeDictionary(rowsWithKeys(Keys));
+    FakeMessageBoxes boxes;
+    KeywordPanel panel;
+    panel.LoadKeywords();
+
+    QCOMPARE(items(*panel.lstKeys), Keys);
+    QCOMPARE(panel.lstKeys->headerItem()->text(0), QStringLiteral("Keywords"));
+    QCOMPARE(panel.lstKeys->columnCount(), 1);
+    QCOMPARE(panel.lstKeys->font().family(), QStringLiteral("Verdana"));
+    QCOMPARE(panel.lstKeys->font().pointSizeF(), 8.25);
+    const int expectedWidth = twips::toPixels(2775 - 200);
+    QCOMPARE(panel.lstKeys->columnWidth(0), expectedWidth);
+    QVERIFY(boxes.shown().isEmpty());
+
+    panel.lstKeys->resize(panel.lstKeys->width() + 300, panel.lstKeys->height());
+    QCOMPARE(panel.lstKeys->columnWidth(0), expectedWidth);
+}
+
+void TestKeywordList::loadSkipsRowsWithoutKeyword()
+{
+    TempAppDir dir;
+    dir.writeDictionary({{"The Fool", "a", {}}, {std::nullopt, "b", {}}, {"", "c", {}}, {"The Sun", "d", {}}});
+    KeywordPanel panel;
+    panel.LoadKeywords();
+    QCOMPARE(items(*panel.lstKeys), QStringList({"The Fool", "", "The Sun"}));
+}
+
+void TestKeywordList::loadOfUnreadableDictionaryLeavesListEmpty()
+{
+    TempAppDir dir;
+    QFile damaged(dir.dictionaryPath());
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(4096, 'z'));
+    damaged.close();
+    FakeMessageBoxes boxes;
+    KeywordPanel panel;
+    panel.LoadKeywords();
+    QCOMPARE(panel.lstKeys->topLevelItemCount(), 0);
+    QVERIFY(boxes.shown().isEmpty());
+}
+
+void TestKeywordList::clickCopiesSelectedKeyword()
+{
+    TempAppDir dir;
+    dir.writeDictionary(rowsWithKeys(Keys));
+    KeywordPanel panel;
+    panel.LoadKeywords();
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+    QTreeWidgetItem* item = panel.lstKeys->topLevelItem(3);
+    const QPoint centre = panel.lstKeys->visualItemRect(item).center();
+    QTest::mouseClick(panel.lstKeys->viewport(), Qt::LeftButton, {}, centre);
+    QCOMPARE(panel.txtKey->text(), QStringLiteral("Königrufen"));
+    QCOMPARE(items(*panel.lstKeys), Keys);
+}
+
+void TestKeywordList::clickWithoutSelectionKeepsText()
+{
+    TempAppDir dir;
+    dir.writeDictionary({});
+    KeywordPanel panel;
+    panel.LoadKeywords();
+    panel.txtKey->setText(QStringLiteral("typed"));
+    panel.lstKeys_Click();
+    QCOMPARE(panel.txtKey->text(), QStringLiteral("typed"));
+}
+
+void TestKeywordList::changeRefillsOnlyWhenBlank_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("refilled");
+    QTest::newRow("emptied") << "" << true;
+    QTest::newRow("only spaces") << "   " << true;
+    QTest::newRow("a term") << "tow" << false;
+    QTest::newRow("a term in spaces") << "  tow " << false;
+    QTest::newRow("a tab is not a space") << "\t" << false;
+}
+
+void TestKeywordList::changeRefillsOnlyWhenBlank()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, refilled);
+    TempAppDir dir;
+    dir.writeDictionary(rowsWithKeys(Keys));
+    KeywordPanel panel;
+    panel.ShowKeywords({"search result"});
+    panel.lstKeys->setCurrentItem(panel.lstKeys->topLevelItem(0));
+
+    panel.txtKey->setText(QStringLiteral("x"));
+    panel.txtKey->setText(text);
+
+    QCOMPARE(items(*panel.lstKeys), refilled ? Keys : QStringList{"search result"});
+    if (!refilled)
+        QCOMPARE(panel.lstKeys->currentItem(), panel.lstKeys->topLevelItem(0));
+}
+
+void TestKeywordList::failedRefillSaysWhy()
+{
+    TempAppDir dir;
+    FakeMessageBoxes boxes;
+    KeywordPanel panel;
+    panel.ShowKeywords({"search result"});
+    panel.txtKey->setText(QStringLiteral("x"));
+    panel.txtKey->clear();
+
+    QCOMPARE(boxes.shown().size(), 1);
+    QCOMPARE(boxes.shown()[0].flags, msgbox::vbInformation);
+    QVERIFY2(boxes.shown()[0].prompt.contains(dir.dictionaryPath()), qPrintable(boxes.shown()[0].prompt));
+    QCOMPARE(items(*panel.lstKeys), QStringList{"search result"});
+}
+
+QTEST_MAIN(TestKeywordList)
+#include "test_keyword_list.moc"
