@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
 constexpr QChar Quote = u'"';
@@ -127,6 +129,11 @@ const DictionaryColumn* findColumn(const QString& name)
     return nullptr;
 }
 
+bool fills(const std::vector<RowMember>& members, RowMember member)
+{
+    return std::find(members.begin(), members.end(), member) != members.end();
+}
+
 // Maps each header field to the row member it fills.
 Status readHeader(const CsvRecord& header, std::vector<RowMember>& members)
 {
@@ -138,12 +145,12 @@ Status readHeader(const CsvRecord& header, std::vector<RowMember>& members)
                              QStringLiteral("unknown column \"%1\" (the columns are Key, Link and, "
                                             "optionally, Names)")
                                  .arg(name));
-        if (std::find(members.begin(), members.end(), column->member) != members.end())
+        if (fills(members, column->member))
             return lineError(header.line, QStringLiteral("column \"%1\" appears twice").arg(column->name));
         members.push_back(column->member);
     }
     for (const DictionaryColumn& column : DictionaryColumns) {
-        if (column.required && std::find(members.begin(), members.end(), column.member) == members.end())
+        if (column.required && !fills(members, column.member))
             return lineError(header.line,
                              QStringLiteral("the header lacks the column \"%1\"").arg(column.name));
     }
