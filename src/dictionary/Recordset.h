@@ -28,6 +28,8 @@ public:
     void MoveNext() { ++m_current; }
 
     bool hasColumn(const QString& name) const { return columnIndex(name) >= 0; }
+    // The result's column names, in result order.
+    const QStringList& columns() const { return m_columns; }
     // The current row's value of a column, by name without regard to letter case.
     // Absent when the column does not exist, there is no current row, or the value is NULL.
     Value field(const QString& name) const;

@@ -1,0 +1,366 @@
+// The CSV module and the cardivex-dict program, the latter run as a separate process on temporary files.
+
+#include "Csv.h"
+
+#include "dictionary/DictionaryFile.h"
+#include "dictionary/modDB.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// One row as "Key|Link|Names", with <null> for a NULL, so a table of cases reads plainly and a
+// failed comparison shows the row that differs.
+QString describe(const DictionaryRow& row)
+{
+    const auto text = [](const Recordset::Value& value) { return value.value_or(QStringLiteral("<null>")); };
+    return text(row.Key) + QLatin1Char('|') + text(row.Link) + QLatin1Char('|') + text(row.Names);
+}
+
+QStringList describe(const std::vector<DictionaryRow>& rows)
+{
+    QStringList lines;
+    for (const DictionaryRow& row : rows)
+        lines << describe(row);
+    return lines;
+}
+
+struct ToolRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+ToolRun runTool(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(CARDIVEX_DICT_PATH), arguments);
+    ToolRun run;
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+bool writeFile(const QString& path, const QByteArray& contents)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Three rows with what CSV must carry through: non-ASCII text, a comma, a quote and a line break.
+const QByteArray AwkwardCsv = "Key,Link\r\n"
+                              "Königrufen,https://example.org/K%C3%B6nigrufen\r\n"
+                              "\"Suit (cards), \"\"the four\"\"\",https://example.org/suit\r\n"
+                              "\"Éliphas\nLévi\",https://example.org/levi\r\n";
+const QByteArray AwkwardDump = "Key,Link,Names\n"
+                               "Königrufen,https://example.org/K%C3%B6nigrufen,\n"
+                               "\"Suit (cards), \"\"the four\"\"\",https://example.org/suit,\n"
+                               "\"Éliphas\nLévi\",https://example.org/levi,\n";
+
+// Makes at `target` a file of the kind a check case names; for "missing" it makes none.
+bool makeFileOfKind(const QString& kind, const QString& target)
+{
+    if (kind == QLatin1String("missing"))
+        return true;
+    if (kind == QLatin1String("plain text"))
+        return writeFile(target, AwkwardCsv);
+    if (kind == QLatin1String("empty"))
+        return writeFile(target, QByteArray());
+    const DictionaryRow plain{QStringLiteral("Fool"), QStringLiteral("http://f"), std::nullopt};
+    const DictionaryRow marked{QStringLiteral("Sun"), QStringLiteral("http://s"), UpdateMarker};
+    std::vector<DictionaryRow> rows{plain, plain};
+    FileLayout layout;
+    if (kind == QLatin1String("update"))
+        rows = {marked, marked};
+    else if (kind == QLatin1String("partly marked"))
+        rows = {marked, plain};
+    else if (kind == QLatin1String("wrong password"))
+        layout.password = QStringLiteral("not the password");
+    else if (kind == QLatin1String("other table"))
+        layout.table = QStringLiteral("tarots");
+    return CreateDictionaryFile(target, rows, layout).ok();
+}
+
+} // namespace
+
+class TestTool : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void parsesCsv_data();
+    void parsesCsv();
+    void refusesMalformedCsv_data();
+    void refusesMalformedCsv();
+    void writtenCsvReadsBackTheSameRows();
+
+    void makeThenDumpKeepsEveryRowInOrder();
+    void dumpWritesToAFile();
+    void makeRefuses_data();
+    void makeRefuses();
+    void replaceOverwritesAnExistingFile();
+    void namesColumn_data();
+    void namesColumn();
+    void check_data();
+    void check();
+
+private:
+    QString path(const QString& name) const { return m_dir->filePath(name); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void TestTool::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+}
+
+void TestTool::parsesCsv_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QStringList>("rows");
+
+    QTest::newRow("LF") << QByteArray("Key,Link\nFool,http://f\nSun,http://s\n")
+                        << QStringList{"Fool|http://f|<null>", "Sun|http://s|<null>"};
+    QTest::newRow("CRLF") << QByteArray("Key,Link\r\nFool,http://f\r\nSun,http://s\r\n")
+                          << QStringList{"Fool|http://f|<null>", "Sun|http://s|<null>"};
+    QTest::newRow("no final line break")
+        << QByteArray("Key,Link\nFool,http://f") << QStringList{"Fool|http://f|<null>"};
+    QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBFKey,Link\nFool,http://f\n")
+                                     << QStringList{"Fool|http://f|<null>"};
+    QTest::newRow("non-ASCII") << QByteArray("Key,Link\nÉliphas Lévi,http://l\n")
+                               << QStringList{"Éliphas Lévi|http://l|<null>"};
+    QTest::newRow("quoted comma") << QByteArray("Key,Link\n\"Suit (cards), the\",http://s\n")
+                                  << QStringList{"Suit (cards), the|http://s|<null>"};
+    QTest::newRow("doubled quotes") << QByteArray("Key,Link\n\"The \"\"Fool\"\"\",http://f\n")
+                                    << QStringList{"The \"Fool\"|http://f|<null>"};
+    QTest::newRow("line break in quotes")
+        << QByteArray("Key,Link\n\"two\nlines\",http://t\n") << QStringList{"two\nlines|http://t|<null>"};
+    QTest::newRow("CRLF in quotes is kept") << QByteArray("Key,Link\r\n\"two\r\nlines\",http://t\r\n")
+                                            << QStringList{"two\r\nlines|http://t|<null>"};
+    QTest::newRow("empty unquoted is NULL, \"\" is empty")
+        << QByteArray("Key,Link,Names\nFool,,\"\"\n") << QStringList{"Fool|<null>|"};
+    QTest::newRow("columns in any order and case")
+        << QByteArray("link,KEY,Names\nhttp://f,Fool,astro\n") << QStringList{"Fool|http://f|astro"};
+    QTest::newRow("blank lines skipped")
+        << QByteArray("Key,Link\n\nFool,http://f\r\n\r\n") << QStringList{"Fool|http://f|<null>"};
+    QTest::newRow("header only") << QByteArray("Key,Link,Names\n") << QStringList{};
+}
+
+void TestTool::parsesCsv()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(QStringList, rows);
+    std::vector<DictionaryRow> parsed;
+    const Status status = ParseDictionaryCsv(csv, parsed);
+    QVERIFY2(status.ok(), qPrintable(status.error()));
+    QCOMPARE(describe(parsed), rows);
+}
+
+void TestTool::refusesMalformedCsv_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("unbalanced quote")
+        << QByteArray("Key,Link\nFool,f\nSun,\"http://s\nMoon,m\n") << "line 3: unbalanced quote";
+    QTest::newRow("quote inside unquoted field")
+        << QByteArray("Key,Link\nFo\"ol,f\n") << "line 2: a quote inside an unquoted field";
+    QTest::newRow("text after closing quote")
+        << QByteArray("Key,Link\n\"Fool\"x,f\n") << "line 2: text after the closing quote";
+    QTest::newRow("too many fields") << QByteArray("Key,Link\nFool,f,extra\n")
+                                     << "line 2: expected 2 fields, as in the header, found 3";
+    QTest::newRow("too few fields") << QByteArray("Key,Link,Names\nFool,f\n")
+                                    << "line 2: expected 3 fields, as in the header, found 2";
+    QTest::newRow("line count goes past a quoted line break")
+        << QByteArray("Key,Link\n\"a\nb\",x\nc,d,e\n") << "line 4: expected 2 fields";
+    QTest::newRow("line count with CRLF")
+        << QByteArray("Key,Link\r\nFool,f\r\nx,y,z\r\n") << "line 3: expected 2 fields";
+    QTest::newRow("unknown column") << QByteArray("Key,Link,Note\n") << "line 1: unknown column \"Note\"";
+    QTest::newRow("missing column") << QByteArray("Key\nFool\n") << "lacks the column \"Link\"";
+    QTest::newRow("repeated column") << QByteArray("Key,Link,key\n") << "column \"Key\" appears twice";
+    QTest::newRow("empty") << QByteArray("\r\n") << "the file is empty";
+    QTest::newRow("not UTF-8") << QByteArray("Key,Link\n\xFF,x\n") << "not UTF-8";
+}
+
+void TestTool::refusesMalformedCsv()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(QString, error);
+    std::vector<DictionaryRow> rows;
+    const Status status = ParseDictionaryCsv(csv, rows);
+    QVERIFY(!status.ok());
+    QVERIFY2(status.error().contains(error), qPrintable(status.error()));
+}
+
+void TestTool::writtenCsvReadsBackTheSameRows()
+{
+    const std::vector<DictionaryRow> rows = {
+        {QStringLiteral("Fool"), QStringLiteral("http://f"), std::nullopt},
+        {QStringLiteral("a, b"), QStringLiteral("say \"hi\""), QString()},
+        {QStringLiteral("two\nlines"), QStringLiteral("two\r\nlines"), UpdateMarker},
+    };
+    const QByteArray csv = WriteDictionaryCsv(rows);
+    QCOMPARE(csv, QByteArray("Key,Link,Names\n"
+                             "Fool,http://f,\n"
+                             "\"a, b\",\"say \"\"hi\"\"\",\"\"\n"
+                             "\"two\nlines\",\"two\r\nlines\",astro\n"));
+    std::vector<DictionaryRow> parsed;
+    QVERIFY(ParseDictionaryCsv(csv, parsed).ok());
+    QCOMPARE(describe(parsed), describe(rows));
+}
+
+void TestTool::makeThenDumpKeepsEveryRowInOrder()
+{
+    QVERIFY(writeFile(path("in.csv"), AwkwardCsv));
+    const ToolRun made = runTool({"make", path("in.csv"), path("out.dll")});
+    QVERIFY2(made.exitCode == 0, made.err.constData());
+
+    const ToolRun dumped = runTool({"dump", path("out.dll")});
+    QCOMPARE(dumped.exitCode, 0);
+    QCOMPARE(dumped.out, AwkwardDump);
+
+    // The dump is itself valid input and makes the same file again.
+    QVERIFY(writeFile(path("dump.csv"), dumped.out));
+    QCOMPARE(runTool({"make", path("dump.csv"), path("again.dll")}).exitCode, 0);
+    QCOMPARE(runTool({"dump", path("again.dll")}).out, AwkwardDump);
+}
+
+void TestTool::dumpWritesToAFile()
+{
+    QVERIFY(writeFile(path("in.csv"), AwkwardCsv));
+    QCOMPARE(runTool({"make", path("in.csv"), path("out.dll")}).exitCode, 0);
+    const ToolRun dumped = runTool({"dump", path("out.dll"), "--out", path("dump.csv")});
+    QCOMPARE(dumped.exitCode, 0);
+    QVERIFY(dumped.out.isEmpty());
+    QCOMPARE(readFile(path("dump.csv")), AwkwardDump);
+}
+
+void TestTool::makeRefuses_data()
+{
+    QTest::addColumn<QByteArray>("csv");
+    QTest::addColumn<bool>("outputExists");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("existing output") << AwkwardCsv << true << "exists already";
+    QTest::newRow("unbalanced quote")
+        << QByteArray("Key,Link\nFool,f\nSun,\"s\n") << false << "line 3: unbalanced quote";
+    QTest::newRow("wrong field count")
+        << QByteArray("Key,Link\nFool\n") << false << "line 2: expected 2 fields";
+    QTest::newRow("unknown column") << QByteArray("Key,Url\n") << false << "unknown column \"Url\"";
+}
+
+// A refusal is one line on stderr, a failing exit, and no new or changed output file.
+void TestTool::makeRefuses()
+{
+    QFETCH(QByteArray, csv);
+    QFETCH(bool, outputExists);
+    QFETCH(QString, error);
+    QVERIFY(writeFile(path("in.csv"), csv));
+    const QByteArray before = "not to be overwritten";
+    if (outputExists)
+        QVERIFY(writeFile(path("out.dll"), before));
+
+    const ToolRun run = runTool({"make", path("in.csv"), path("out.dll")});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err.count('\n'), 1);
+    QVERIFY2(QString::fromUtf8(run.err).contains(error), run.err.constData());
+    QCOMPARE(QFile::exists(path("out.dll")), outputExists);
+    if (outputExists)
+        QCOMPARE(readFile(path("out.dll")), before);
+}
+
+void TestTool::replaceOverwritesAnExistingFile()
+{
+    QVERIFY(writeFile(path("in.csv"), "Key,Link\nFool,http://f\n"));
+    QCOMPARE(runTool({"make", path("in.csv"), path("out.dll")}).exitCode, 0);
+    QVERIFY(writeFile(path("in.csv"), "Key,Link\nSun,http://s\n"));
+    QCOMPARE(runTool({"make", path("in.csv"), path("out.dll"), "--replace"}).exitCode, 0);
+    std::vector<DictionaryRow> rows;
+    QVERIFY(ReadDictionaryFile(path("out.dll"), rows).ok());
+    QCOMPARE(describe(rows), QStringList{"Sun|http://s|<null>"});
+}
+
+void TestTool::namesColumn_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QStringList>("names");
+
+    QTest::newRow("make keeps the CSV's Names") << QStringList{"make"} << QStringList{"x", "<null>"};
+    QTest::newRow("make --names fills every row")
+        << QStringList{"make", "--names", "Major"} << QStringList{"Major", "Major"};
+    QTest::newRow("update marks every row") << QStringList{"update"} << QStringList{"astro", "astro"};
+}
+
+void TestTool::namesColumn()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QStringList, names);
+    QVERIFY(writeFile(path("in.csv"), "Key,Link,Names\nFool,http://f,x\nSun,http://s,\n"));
+    const QStringList arguments =
+        QStringList{command.front(), path("in.csv"), path("out.dll")} + command.mid(1);
+    const ToolRun run = runTool(arguments);
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+
+    std::vector<DictionaryRow> rows;
+    QVERIFY(ReadDictionaryFile(path("out.dll"), rows).ok());
+    QStringList stored;
+    for (const DictionaryRow& row : rows)
+        stored << row.Names.value_or(QStringLiteral("<null>"));
+    QCOMPARE(stored, names);
+}
+
+void TestTool::check_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("report");
+
+    QTest::newRow("dictionary") << "dictionary" << 0
+                                << QStringList{"table tarot: present", "columns: Key, Link, Names", "rows: 2",
+                                               "rows marked \"astro\": 0", "update file: no"};
+    QTest::newRow("update file") << "update" << 0
+                                 << QStringList{"rows: 2", "rows marked \"astro\": 2", "update file: yes"};
+    QTest::newRow("partly marked") << "partly marked" << 0
+                                   << QStringList{"rows marked \"astro\": 1",
+                                                  "update file: no (rows without the marker: 1)"};
+    QTest::newRow("missing") << "missing" << 1 << QStringList{"does not exist"};
+    QTest::newRow("plain text") << "plain text" << 1 << QStringList{"cannot be read"};
+    QTest::newRow("wrong password") << "wrong password" << 1 << QStringList{"cannot be read"};
+    QTest::newRow("empty file") << "empty" << 1 << QStringList{"no table \"tarot\""};
+    QTest::newRow("other table") << "other table" << 1 << QStringList{"no table \"tarot\""};
+}
+
+void TestTool::check()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, report);
+
+    const QString target = path("target.dll");
+    QVERIFY(makeFileOfKind(kind, target));
+
+    const ToolRun run = runTool({"check", target});
+    QCOMPARE(run.exitCode, exitCode);
+    const QString shown = QString::fromUtf8(exitCode == 0 ? run.out : run.err);
+    for (const QString& line : report)
+        QVERIFY2(shown.contains(line), qPrintable(shown));
+}
+
+QTEST_GUILESS_MAIN(TestTool)
+#include "test_tool.moc"
