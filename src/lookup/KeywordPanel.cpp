@@ -3,10 +3,16 @@
 #include "dictionary/modDB.h"
 #include "lookup/KeywordList.h"
 #include "lookup/modDict.h"
+#include "platform/forms.h"
 #include "platform/msgbox.h"
 #include "platform/twips.h"
+#include "views/LookupValue.h"
+#include "views/WebBrowser.h"
+#include "views/frmBrowser.h"
+#include "views/frmMain.h"
 
 #include <QButtonGroup>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +21,23 @@
 #include <QTreeWidget>
 
 namespace {
+
+const QString EnterTermMessage = QStringLiteral("Please Enter Search Term");
+const QString NotFoundMessage = QStringLiteral("Keyword not found - Please search in google\r"
+                                               "Or write to us so that we can add the term in our dictionary");
+constexpr int EnterKey = 13;
+
+// Shows a page in the home view and brings it forward. A home view loaded just now has
+// opened LookupValue itself, so it is not sent there a second time.
+void ShowInHomeView(const QString& address)
+{
+    const bool wasLoaded = forms::loaded<frmMain>();
+    frmMain& home = forms::form<frmMain>();
+    if (wasLoaded)
+        home.WB->Navigate(address);
+    home.show();
+    HideWebSearch();
+}
 
 QFont verdana()
 {
@@ -35,8 +58,31 @@ KeywordPanel::KeywordPanel(QWidget* parent) : QWidget(parent)
 {
     createControls();
     placeControls();
+    connectHandlers();
+}
+
+void KeywordPanel::connectHandlers()
+{
     connect(lstKeys, &QTreeWidget::itemClicked, this, &KeywordPanel::lstKeys_Click);
+    // Activation is a double click, or Enter on the list for keyboard users.
+    connect(lstKeys, &QTreeWidget::itemActivated, this, &KeywordPanel::lstKeys_DblClick);
     connect(txtKey, &QLineEdit::textChanged, this, &KeywordPanel::txtKey_Change);
+    txtKey->installEventFilter(this);
+    connect(cmdSearch, &QPushButton::clicked, this, &KeywordPanel::cmdSearch_Click);
+    connect(cmdDisplay, &QPushButton::clicked, this, &KeywordPanel::cmdDisplay_Click);
+    connect(optExact, &QRadioButton::clicked, this, &KeywordPanel::optExact_Click);
+    connect(optWildCard, &QRadioButton::clicked, this, &KeywordPanel::optWildCard_Click);
+    connect(optGoogle, &QRadioButton::clicked, this, &KeywordPanel::optGoogle_Click);
+}
+
+bool KeywordPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtKey && event->type() == QEvent::KeyPress) {
+        const QString typed = static_cast<QKeyEvent*>(event)->text();
+        if (!typed.isEmpty())
+            txtKey_KeyPress(typed.front().unicode());
+    }
+    return QWidget::eventFilter(watched, event); // the key still reaches the box
 }
 
 void KeywordPanel::createControls()
@@ -105,9 +151,7 @@ void KeywordPanel::ShowKeywords(const QStringList& keywords)
 
 void KeywordPanel::lstKeys_Click()
 {
-    const QList<QTreeWidgetItem*> selected = lstKeys->selectedItems();
-    if (!selected.isEmpty())
-        txtKey->setText(selected.first()->text(0));
+    takeSelectedKeyword();
 }
 
 void KeywordPanel::txtKey_Change()
@@ -120,4 +164,149 @@ void KeywordPanel::txtKey_Change()
         return;
     }
     ShowKeywords(keywords);
+}
+
+bool KeywordPanel::openDictionary(Dictionary& dictionary)
+{
+    const Status opened = OpenDictionary(dictionary, DataFilePath());
+    if (!opened) {
+        msgbox::MsgBox(QStringLiteral("The dictionary cannot be read.\r%1").arg(opened.error()), msgbox::vbInformation);
+        txtKey->setFocus();
+    }
+    return opened.ok();
+}
+
+void KeywordPanel::takeSelectedKeyword()
+{
+    const QList<QTreeWidgetItem*> selected = lstKeys->selectedItems();
+    if (!selected.isEmpty())
+        txtKey->setText(selected.first()->text(0));
+}
+
+// The page of the first row whose keyword is `term` goes to the home view; a term that is no
+// keyword goes there itself, as long as the list holds anything at all.
+void KeywordPanel::lookUpAndShow(Recordset& rows, const QString& term)
+{
+    LookupValue = term;
+    const LookupResult result = FindKeyword(rows, term);
+    if (result.found && result.link)
+        LookupValue = *result.link;
+    if (lstKeys->topLevelItemCount() == 0) {
+        sayNotFound();
+        return;
+    }
+    ShowInHomeView(LookupValue);
+}
+
+void KeywordPanel::listMatches(Recordset& rows, bool wildcard)
+{
+    const QStringList keywords = AllKeywords(rows);
+    if (wildcard) {
+        LookupValue = StripWildcards(txtKey->text().toLower());
+        ShowKeywords(WildcardMatches(keywords, LookupValue));
+    } else {
+        ShowKeywords(ExactMatches(keywords, TrimSpaces(txtKey->text()).toLower()));
+    }
+}
+
+void KeywordPanel::askForTerm()
+{
+    msgbox::MsgBox(EnterTermMessage, msgbox::vbInformation);
+    txtKey->setFocus();
+}
+
+void KeywordPanel::sayNotFound()
+{
+    msgbox::MsgBox(NotFoundMessage, msgbox::vbInformation);
+    txtKey->setFocus();
+}
+
+void KeywordPanel::cmdDisplay_Click()
+{
+    if (optGoogle->isChecked()) {
+        RunWebSearch();
+        return;
+    }
+    Dictionary dictionary;
+    if (!openDictionary(dictionary))
+        return;
+    if (txtKey->text().isEmpty()) {
+        ShowKeywords(AllKeywords(*dictionary.rows));
+        askForTerm();
+        return;
+    }
+    takeSelectedKeyword();
+    lookUpAndShow(*dictionary.rows, TrimSpaces(txtKey->text()).toLower());
+}
+
+void KeywordPanel::lstKeys_DblClick()
+{
+    Dictionary dictionary;
+    if (!openDictionary(dictionary))
+        return;
+    takeSelectedKeyword();
+    lookUpAndShow(*dictionary.rows, TrimSpaces(txtKey->text()));
+}
+
+void KeywordPanel::cmdSearch_Click()
+{
+    if (TrimSpaces(txtKey->text()).isEmpty()) {
+        askForTerm();
+        return;
+    }
+    if (optGoogle->isChecked()) {
+        RunWebSearch();
+        return;
+    }
+    Dictionary dictionary;
+    if (!openDictionary(dictionary))
+        return;
+    // An exact search of an empty table leaves the list as it was.
+    if (optWildCard->isChecked() || dictionary.rows->RecordCount() > 0)
+        listMatches(*dictionary.rows, optWildCard->isChecked());
+    if (lstKeys->topLevelItemCount() == 0) {
+        sayNotFound();
+        return;
+    }
+    forms::form<frmMain>().WB->Navigate(TrimSpaces(txtKey->text()));
+}
+
+void KeywordPanel::txtKey_KeyPress(int keyAscii)
+{
+    if (keyAscii != EnterKey)
+        return;
+    if (optGoogle->isChecked()) {
+        RunWebSearch();
+        return;
+    }
+    Dictionary dictionary;
+    if (!openDictionary(dictionary))
+        return;
+    if (txtKey->text().isEmpty()) {
+        ShowKeywords(AllKeywords(*dictionary.rows));
+        askForTerm();
+        return;
+    }
+    listMatches(*dictionary.rows, optWildCard->isChecked());
+    if (lstKeys->topLevelItemCount() == 0) {
+        sayNotFound();
+        return;
+    }
+    forms::form<frmMain>().show();
+    HideWebSearch();
+}
+
+void KeywordPanel::optExact_Click()
+{
+    txtKey->setFocus();
+}
+
+void KeywordPanel::optWildCard_Click()
+{
+    txtKey->setFocus();
+}
+
+void KeywordPanel::optGoogle_Click()
+{
+    txtKey->setFocus();
 }

@@ -3,6 +3,8 @@
 #include <QWidget>
 
 class QLabel;
+class Recordset;
+struct Dictionary;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -30,9 +32,27 @@ public:
     QPushButton* cmdDisplay;
 
     void lstKeys_Click();
+    void lstKeys_DblClick();
     void txtKey_Change();
+    void txtKey_KeyPress(int keyAscii);
+    void cmdSearch_Click();
+    void cmdDisplay_Click();
+    void optExact_Click();
+    void optWildCard_Click();
+    void optGoogle_Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls();
     void placeControls();
+    void connectHandlers();
+
+    bool openDictionary(Dictionary& dictionary);
+    void takeSelectedKeyword();
+    void lookUpAndShow(Recordset& rows, const QString& term);
+    void listMatches(Recordset& rows, bool wildcard);
+    void askForTerm();
+    void sayNotFound();
 };
