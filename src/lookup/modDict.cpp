@@ -41,22 +41,26 @@ bool WildcardMatch(const QString& keyword, const QString& pattern)
     return false;
 }
 
-QStringList ExactMatches(const QStringList& keywords, const QString& term)
+namespace {
+template <class Match>
+QStringList KeywordsThat(const QStringList& keywords, Match match)
 {
     QStringList matches;
     for (const QString& keyword : keywords)
-        if (ExactMatch(keyword, term))
+        if (match(keyword))
             matches << keyword;
     return matches;
+}
+} // namespace
+
+QStringList ExactMatches(const QStringList& keywords, const QString& term)
+{
+    return KeywordsThat(keywords, [&term](const QString& keyword) { return ExactMatch(keyword, term); });
 }
 
 QStringList WildcardMatches(const QStringList& keywords, const QString& pattern)
 {
-    QStringList matches;
-    for (const QString& keyword : keywords)
-        if (WildcardMatch(keyword, pattern))
-            matches << keyword;
-    return matches;
+    return KeywordsThat(keywords, [&pattern](const QString& keyword) { return WildcardMatch(keyword, pattern); });
 }
 
 LookupResult FindKeyword(Recordset& rows, const QString& term)
