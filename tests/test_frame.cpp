@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 
@@ -77,8 +76,8 @@ class TestFrame : public QObject {
 private slots:
     void menuBarReadsFileHelpDonate();
     void panelsDockInOrderAtDesignedSizes();
-    void labelsAndButtonsLookAsDesigned_data();
-    void labelsAndButtonsLookAsDesigned();
+    void labelsLookAsDesigned_data();
+    void labelsLookAsDesigned();
     void keywordPanelOpensAsDesigned();
     void resizeFitsListAndButtons_data();
     void resizeFitsListAndButtons();
@@ -121,6 +120,10 @@ void TestFrame::panelsDockInOrderAtDesignedSizes()
     QCOMPARE(left, QRect(0, 79, 195, 472 - 36 - 43 - 35));
     QCOMPARE(client, QRect(195, 79, 660 - 195, left.height()));
     QCOMPARE(bottom, QRect(0, 472 - 35, 660, 35));
+    QCOMPARE(mdi.cmdDonate->text(), QStringLiteral("&Donate"));
+    QCOMPARE(mdi.cmdDonate->parentWidget(), mdi.picTop);
+    QCOMPARE(mdi.cmdExit->text(), QStringLiteral("E&xit"));
+    QCOMPARE(mdi.cmdExit->parentWidget(), mdi.picBottom);
 
     // Buttons added to the toolbar later line up from its left edge, above the banner.
     QAction* button = mdi.TB->addAction(QStringLiteral("Back"));
@@ -131,7 +134,7 @@ void TestFrame::panelsDockInOrderAtDesignedSizes()
     QCOMPARE(mdi.TB->height(), 36);
 }
 
-void TestFrame::labelsAndButtonsLookAsDesigned_data()
+void TestFrame::labelsLookAsDesigned_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("shown");
@@ -157,7 +160,7 @@ void TestFrame::labelsAndButtonsLookAsDesigned_data()
         << "Place you ad here permanently" << dialogFont << false << QColor() << false;
 }
 
-void TestFrame::labelsAndButtonsLookAsDesigned()
+void TestFrame::labelsLookAsDesigned()
 {
     QFETCH(QString, name);
     QFETCH(QString, shown);
@@ -176,9 +179,6 @@ void TestFrame::labelsAndButtonsLookAsDesigned()
     QCOMPARE(label->cursor().shape() == Qt::PointingHandCursor, hand);
     QVERIFY(!label->autoFillBackground());
     QVERIFY(label->wordWrap() || label->width() >= label->sizeHint().width());
-
-    QCOMPARE(mdi.cmdDonate->text(), QStringLiteral("&Donate"));
-    QCOMPARE(mdi.cmdExit->text(), QStringLiteral("E&xit"));
 }
 
 void TestFrame::keywordPanelOpensAsDesigned()
@@ -240,22 +240,16 @@ void TestFrame::linksOpenTheirPage_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("page");
 
-    QTest::newRow("Donate button") << "cmdDonate"
-                                   << "http://www.cardivex.com/donate.html";
-    QTest::newRow("Donate menu") << "mnuDonate"
-                                 << "http://www.cardivex.com/donate.html";
-    QTest::newRow("Online Help") << "mnuOnline"
-                                 << "http://www.cardivex.com/cardivex/cardivex-help.html";
-    QTest::newRow("Visit Us Online") << "mnuVisit"
-                                     << "http://www.cardivex.com";
-    QTest::newRow("product label") << "Label4"
-                                   << "http://www.cardivex.com";
-    QTest::newRow("banner link") << "Label61"
-                                 << "http://www.cardivex.com";
-    QTest::newRow("Check for Software Update") << "mnuUpdateSoftware"
-                                               << "http://www.cardivex.com/cardivex/download-cardivex.html";
-    QTest::newRow("co-brand link") << "Label3"
-                                   << "http://www.cardivex.com/co-brand.html";
+    const QString site = QStringLiteral("http://www.cardivex.com");
+    QTest::newRow("Donate button") << "cmdDonate" << site + "/donate.html";
+    QTest::newRow("Donate menu") << "mnuDonate" << site + "/donate.html";
+    QTest::newRow("Online Help") << "mnuOnline" << site + "/cardivex/cardivex-help.html";
+    QTest::newRow("Visit Us Online") << "mnuVisit" << site;
+    QTest::newRow("product label") << "Label4" << site;
+    QTest::newRow("banner link") << "Label61" << site;
+    QTest::newRow("Check for Software Update")
+        << "mnuUpdateSoftware" << site + "/cardivex/download-cardivex.html";
+    QTest::newRow("co-brand link") << "Label3" << site + "/co-brand.html";
     QTest::newRow("co-brand text reacts to nothing") << "Label2" << QString();
     QTest::newRow("advertising placeholder reacts to nothing") << "Label9" << QString();
     QTest::newRow("advertising contact reacts to nothing") << "Label10" << QString();
@@ -297,10 +291,7 @@ void TestFrame::closingEndsEverything()
     mdi.clientArea->addSubWindow(&forms::form<HiddenChild>())->hide();
     QCOMPARE(forms::loadedForms().size(), 2);
 
-    // Only the unload of every window may end the run, not Qt's closing of the last visible one.
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    QCoreApplication::sendPostedEvents();
-    QTimer::singleShot(0, &mdi, [&mdi, how] {
+    const int ended = runUntilProgramEnds([&mdi, how] {
         if (how == "close box")
             mdi.windowHandle()->close();
         else if (how == "mnuExit")
@@ -308,12 +299,6 @@ void TestFrame::closingEndsEverything()
         else
             QTest::mouseClick(mdi.cmdExit, Qt::LeftButton);
     });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    watchdog.start(5000);
-    const int ended = QCoreApplication::exec();
-    QGuiApplication::setQuitOnLastWindowClosed(true);
 
     QCOMPARE(ended, 0);
     QVERIFY(forms::loadedForms().isEmpty());

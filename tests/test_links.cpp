@@ -4,9 +4,7 @@
 #include "shell/modHelp.h"
 #include "support/Fixtures.h"
 
-#include <QApplication>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -101,15 +99,7 @@ void TestLinks::unloadAllFormsUnloadsEachOnceAndEnds()
     forms::form<CountedForm<3>>().show();
     QCOMPARE(forms::loadedForms().size(), 3);
 
-    QCoreApplication::sendPostedEvents();
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    QTimer::singleShot(0, [] { UnloadAllForms(); });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    watchdog.start(5000);
-    const int ended = QCoreApplication::exec();
-    QGuiApplication::setQuitOnLastWindowClosed(true);
+    const int ended = runUntilProgramEnds(UnloadAllForms);
 
     QCOMPARE(ended, 0);
     QVERIFY(forms::loadedForms().isEmpty());
