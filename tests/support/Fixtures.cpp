@@ -2,7 +2,9 @@
 
 #include "platform/runtime.h"
 
+#include <QGuiApplication>
 #include <QTest>
+#include <QTimer>
 
 TempAppDir::TempAppDir()
 {
@@ -78,4 +80,19 @@ FakeShell::FakeShell()
 FakeShell::~FakeShell()
 {
     shell::setHandler(m_previous);
+}
+
+int runUntilProgramEnds(const std::function<void()>& start)
+{
+    // A quit left queued by an earlier test would end this run at once.
+    QCoreApplication::sendPostedEvents();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QTimer::singleShot(0, start);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    watchdog.start(5000);
+    const int ended = QCoreApplication::exec();
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    return ended;
 }
