@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/filedialog.h"
+
 #include <QMainWindow>
 
 class KeywordPanel;
+class QAction;
 class QMdiArea;
 
 // The main window: docked bars and panels around the area that holds the child windows.
@@ -19,6 +22,12 @@ public:
     QWidget* picBottom;
     QMdiArea* clientArea;
 
+    QAction* mnuUpdate;
+    filedialog::CommonDialog CD;
+
+    void mnuUpdate_Click();
+
 private:
     void createFrame();
+    void createUpdateMenuEntry();
 };
