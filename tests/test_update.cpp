@@ -334,6 +334,9 @@ void TestUpdate::progressWindowLoads()
     QCOMPARE(progress.Label1->text(), QStringLiteral("Please wait while Dictionary is Updating ...."));
     QCOMPARE(progress.Label1->geometry(),
              QRect(twips::toPixels(1110), twips::toPixels(240), twips::toPixels(3690), twips::toPixels(195)));
+    QVERIFY2(progress.Label1->width() >= progress.Label1->sizeHint().width() &&
+                 progress.Label1->height() >= progress.Label1->sizeHint().height(),
+             "the whole text shows");
     QCOMPARE(progress.PB->geometry(),
              QRect(twips::toPixels(195), twips::toPixels(720), twips::toPixels(5520), twips::toPixels(300)));
     QCOMPARE(progress.PB->minimum(), 0);

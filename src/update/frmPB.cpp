@@ -3,6 +3,7 @@
 #include "platform/forms.h"
 #include "platform/twips.h"
 
+#include <QFont>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -40,6 +41,10 @@ frmPB::frmPB()
 void frmPB::createControls()
 {
     Label1 = new QLabel(QStringLiteral("Please wait while Dictionary is Updating ...."), this);
+    // The box was designed around the classic 8-point dialog font; a larger default font would cut the text.
+    QFont dialogFont(QStringLiteral("MS Sans Serif"));
+    dialogFont.setPointSize(8);
+    Label1->setFont(dialogFont);
     place(Label1, 1110, 240, 3690, 195);
     PB = new QProgressBar(this);
     place(PB, 195, 720, 5520, 300);
