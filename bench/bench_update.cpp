@@ -19,8 +19,8 @@ Rows dictionaryRows(int count)
     Rows rows;
     rows.reserve(size_t(count));
     for (int i = 0; i < count; ++i)
-        rows.push_back({QStringLiteral("Keyword %1").arg(i), QStringLiteral("https://example.org/tarot/%1.html").arg(i),
-                        std::nullopt});
+        rows.push_back({QStringLiteral("Keyword %1").arg(i),
+                        QStringLiteral("https://example.org/tarot/%1.html").arg(i), std::nullopt});
     return rows;
 }
 
@@ -30,8 +30,9 @@ Rows updateRows(int count)
     Rows rows;
     rows.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
-        const QString link = i % 2 ? QStringLiteral("https://example.org/tarot/new/%1.html").arg(i)
-                                   : QStringLiteral("https://example.org/tarot/%1.html").arg(qint64(i) * 7919 % count);
+        const QString link =
+            i % 2 ? QStringLiteral("https://example.org/tarot/new/%1.html").arg(i)
+                  : QStringLiteral("https://example.org/tarot/%1.html").arg(qint64(i) * 7919 % count);
         rows.push_back({QStringLiteral("New keyword %1").arg(i), link, UpdateMarker});
     }
     return rows;
@@ -70,20 +71,23 @@ private:
 
 // The row-by-row scan, step for step: it stops at the first unmarked row, keeping the rows it
 // stored before it.
-MergeOutcome mergeRowByRow(const QString& updatePath, const QString& dictionaryPath)
+MergeResult mergeRowByRow(const QString& updatePath, const QString& dictionaryPath)
 {
+    MergeResult result;
     Dictionary update, dictionary;
     OpenDictionary(update, updatePath, OpenMode::ReadOnly);
     OpenDictionary(dictionary, dictionaryPath);
     Recordset& rsUpdate = *update.rows;
     Recordset& rs = *dictionary.rows;
     if (rsUpdate.RecordCount() == 0)
-        return MergeOutcome::NothingToUpdate;
+        return result;
     rsUpdate.MoveFirst();
     const qsizetype updateCount = rsUpdate.RecordCount();
     for (qsizetype i = 0; i < updateCount; ++i) {
-        if (rsUpdate.field(QStringLiteral("Names")) != UpdateMarker)
-            return MergeOutcome::WrongFile;
+        if (rsUpdate.field(QStringLiteral("Names")) != UpdateMarker) {
+            result.outcome = MergeOutcome::WrongFile;
+            return result;
+        }
         const QString link = rsUpdate.field(QStringLiteral("Link")).value_or(QString());
         bool found = false;
         rs.MoveFirst();
@@ -100,11 +104,13 @@ MergeOutcome mergeRowByRow(const QString& updatePath, const QString& dictionaryP
             rs.setField(QStringLiteral("Names"), UpdateMarker);
             rs.setField(QStringLiteral("Key"), rsUpdate.field(QStringLiteral("Key")));
             rs.setField(QStringLiteral("Link"), link);
-            rs.Update();
+            if (rs.Update())
+                ++result.added;
         }
         rsUpdate.MoveNext();
     }
-    return MergeOutcome::Merged;
+    result.outcome = MergeOutcome::Merged;
+    return result;
 }
 
 // What the merge must leave: the dictionary, then each new row once, in update-file order.
@@ -118,7 +124,8 @@ Rows mergedRows(int count)
     return rows;
 }
 
-void BM_Merge(benchmark::State& state)
+// Times `merge` on a fresh copy of the dictionary each time, and checks the rows it leaves.
+template <class Merge> void timeMerges(benchmark::State& state, Merge merge)
 {
     const int count = int(state.range(0));
     const MergeFiles files(count);
@@ -129,31 +136,23 @@ void BM_Merge(benchmark::State& state)
         state.PauseTiming();
         files.resetDictionary();
         state.ResumeTiming();
-        const MergeResult result = MergeUpdateFile(files.updatePath(), files.dictionaryPath());
+        const MergeResult result = merge(files.updatePath(), files.dictionaryPath());
         state.PauseTiming();
-        if (result.outcome != MergeOutcome::Merged || result.added != count / 2 || files.dictionary() != expected)
+        if (result.outcome != MergeOutcome::Merged || result.added != count / 2 ||
+            files.dictionary() != expected)
             state.SkipWithError("the merge did not leave the expected rows");
         state.ResumeTiming();
     }
 }
 
+void BM_Merge(benchmark::State& state)
+{
+    timeMerges(state, MergeUpdateFile);
+}
+
 void BM_RowByRowScan(benchmark::State& state)
 {
-    const int count = int(state.range(0));
-    const MergeFiles files(count);
-    const Rows expected = mergedRows(count);
-    if (!files.ok())
-        state.SkipWithError("the files to merge could not be written");
-    for (auto _ : state) {
-        state.PauseTiming();
-        files.resetDictionary();
-        state.ResumeTiming();
-        const MergeOutcome outcome = mergeRowByRow(files.updatePath(), files.dictionaryPath());
-        state.PauseTiming();
-        if (outcome != MergeOutcome::Merged || files.dictionary() != expected)
-            state.SkipWithError("the row-by-row scan did not leave the expected rows");
-        state.ResumeTiming();
-    }
+    timeMerges(state, mergeRowByRow);
 }
 
 } // namespace
