@@ -1,15 +1,19 @@
 #include "shell/MDI.h"
 
+#include "dictionary/modDB.h"
 #include "lookup/KeywordPanel.h"
 #include "platform/ClickableLabel.h"
 #include "platform/controls.h"
 #include "platform/twips.h"
 #include "shell/SiteAddresses.h"
 #include "shell/modHelp.h"
+#include "platform/forms.h"
+#include "platform/msgbox.h"
+#include "update/DictionaryMerge.h"
+#include "update/frmPB.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -122,7 +126,6 @@ void MDI::createFrame()
     rows->addWidget(picBottom);
     setCentralWidget(frame);
 
-    CD = new QFileDialog(this);
 }
 
 void MDI::createToolbar(QWidget* frame)
@@ -216,6 +219,7 @@ void MDI::createMenus()
 
 void MDI::connectHandlers()
 {
+    connect(mnuUpdate, &QAction::triggered, this, &MDI::mnuUpdate_Click);
     connect(mnuExit, &QAction::triggered, this, &MDI::mnuExit_Click);
     connect(cmdExit, &QPushButton::clicked, this, &MDI::cmdExit_Click);
     connect(cmdDonate, &QPushButton::clicked, this, &MDI::cmdDonate_Click);
@@ -335,4 +339,40 @@ void MDI::mnuUpdateSoftware_Click()
 void MDI::Label3_Click()
 {
     OpenCoBrandPage();
+}
+
+namespace {
+
+// The message for every end of an update but a cancel.
+QString UpdateMessage(const MergeResult& result)
+{
+    switch (result.outcome) {
+    case MergeOutcome::NothingToUpdate:
+        return QStringLiteral("There is nothing to Update");
+    case MergeOutcome::WrongFile:
+        return QStringLiteral("This is the wrong file! Lookup online help");
+    case MergeOutcome::Merged:
+        return QStringLiteral("Cardivex Successfully Updated\rPlease restart dictionary ");
+    case MergeOutcome::Failed:
+        break;
+    }
+    return QStringLiteral("The dictionary was not updated; it is as it was.\r") + result.error;
+}
+
+} // namespace
+
+void MDI::mnuUpdate_Click()
+{
+    CD.FileName.clear();
+    CD.ShowOpen(this);
+    if (CD.FileName.isEmpty())
+        return;
+    const MergeResult result = MergeUpdateFile(CD.FileName, DataFilePath());
+    if (result.outcome == MergeOutcome::Merged) {
+        forms::form<frmPB>().exec();
+        // The list keeps its items: new keywords appear after a restart.
+        picLeft->lstKeys->repaint();
+    }
+    msgbox::MsgBox(UpdateMessage(result), msgbox::vbInformation);
+    picLeft->txtKey->setFocus();
 }

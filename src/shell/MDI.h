@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QIcon>
+
+#include "platform/filedialog.h"
 #include <QMainWindow>
 #include <array>
 
 class ClickableLabel;
 class KeywordPanel;
 class QAction;
-class QFileDialog;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -24,6 +25,7 @@ public:
     void MDIForm_Resize();
     void MDIForm_Unload();
 
+    void mnuUpdate_Click();
     void mnuExit_Click();
     void cmdExit_Click();
     void cmdDonate_Click();
@@ -61,7 +63,7 @@ public:
     QMdiArea* clientArea;
 
     // Faceless: the file-open dialog and the toolbar's pictures.
-    QFileDialog* CD;
+    filedialog::CommonDialog CD;
     std::array<QIcon, 6> IL;
 
     QMenu* mnuFile;
