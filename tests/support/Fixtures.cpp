@@ -1,6 +1,7 @@
 #include "support/Fixtures.h"
 
 #include "platform/runtime.h"
+#include "platform/settings.h"
 
 #include <QTest>
 
@@ -78,4 +79,14 @@ FakeShell::FakeShell()
 FakeShell::~FakeShell()
 {
     shell::setHandler(m_previous);
+}
+
+TempSettings::TempSettings()
+{
+    settings::setDirectory(m_dir.path());
+}
+
+TempSettings::~TempSettings()
+{
+    settings::setDirectory(QString());
 }

@@ -56,3 +56,14 @@ private:
     QStringList m_opened;
     shell::Handler m_previous;
 };
+
+// A temporary settings folder for one test, so that no test reads or writes the user's settings.
+class TempSettings {
+public:
+    TempSettings();
+    ~TempSettings();
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
