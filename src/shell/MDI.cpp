@@ -1,11 +1,14 @@
 #include "shell/MDI.h"
 
 #include "lookup/KeywordPanel.h"
+#include "platform/forms.h"
 #include "platform/twips.h"
+#include "shell/frmAbout.h"
 
 #include <QBoxLayout>
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QScreen>
 
 namespace {
@@ -21,6 +24,9 @@ MDI::MDI()
     resize(twips::toPixels(DesignedClientWidth), twips::toPixels(DesignedClientHeight));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+
+    mnuAbout = menuBar()->addMenu(QStringLiteral("&Help"))->addAction(QStringLiteral("&About Software"));
+    connect(mnuAbout, &QAction::triggered, this, &MDI::mnuAbout_Click);
 }
 
 void MDI::createFrame()
@@ -55,4 +61,9 @@ void MDI::createFrame()
 void MDI::Form_Load()
 {
     picLeft->LoadKeywords();
+}
+
+void MDI::mnuAbout_Click()
+{
+    forms::form<frmAbout>().exec();
 }

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 
 class KeywordPanel;
+class QAction;
 class QMdiArea;
 
 // The main window: docked bars and panels around the area that holds the child windows.
@@ -18,6 +19,9 @@ public:
     KeywordPanel* picLeft;
     QWidget* picBottom;
     QMdiArea* clientArea;
+
+    QAction* mnuAbout;
+    void mnuAbout_Click();
 
 private:
     void createFrame();
