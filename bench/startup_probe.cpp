@@ -1,7 +1,7 @@
-// The program as a user starts it, plus a probe: the moment the window the user waits for is
-// ready, it prints "ready" and closes. bench_startup times the way from process start to that line.
-// Its argument is the number of keywords the list must hold.
+// The program as a user starts it, plus a probe that reports the moment the window the user waits
+// for is ready. Its argument is the number of keywords the list must hold.
 
+#include "ReadinessProbe.h"
 #include "lookup/KeywordPanel.h"
 #include "platform/forms.h"
 #include "shell/MDI.h"
@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QTreeWidget>
 #include <QWindow>
-#include <cstdio>
 
 namespace {
 
@@ -24,34 +23,13 @@ bool mainWindowShown(int keywords)
            main.picLeft->lstKeys->topLevelItemCount() == keywords;
 }
 
-// Looks at every event, so that the first one after the last condition holds reports it.
-class ReadinessProbe : public QObject {
-public:
-    explicit ReadinessProbe(int keywords) : m_keywords(keywords) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (!m_reported && mainWindowShown(m_keywords)) {
-            m_reported = true;
-            std::puts("ready");
-            std::fflush(stdout);
-            QMetaObject::invokeMethod(qApp, &UnloadAllForms, Qt::QueuedConnection);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    int m_keywords;
-    bool m_reported = false;
-};
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    ReadinessProbe probe(argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 0);
+    const int keywords = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 0;
+    ReadinessProbe probe([keywords] { return mainWindowShown(keywords); }, &UnloadAllForms);
     app.installEventFilter(&probe);
     RunStartup();
     return app.exec();

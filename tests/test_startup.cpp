@@ -104,11 +104,14 @@ bool settingsWritten()
     return QFileInfo::exists(settings::storeFile(runtime::executableName()));
 }
 
-enum class DataFile { Missing, Hidden, Directory };
+enum class DataFile { Present, Missing, Hidden, Directory };
 
 void prepareDataFile(const TempAppDir& dir, DataFile state)
 {
     switch (state) {
+    case DataFile::Present:
+        dir.writeDictionary(rowsWithKeys({"The Fool"}));
+        break;
     case DataFile::Missing:
         break;
     case DataFile::Hidden: {
@@ -135,9 +138,8 @@ private slots:
     void initTestCase();
     void cleanup();
 
-    void refusesWithoutUsableDataFile_data();
-    void refusesWithoutUsableDataFile();
-    void refusesSecondCopyAndLeavesItAlone();
+    void refuses_data();
+    void refuses();
     void takesOverLockOfCrashedCopy();
     void startAsksReminderAndTakesConnectionBeforeMainWindow();
     void reminder_data();
@@ -156,20 +158,23 @@ void TestStartup::cleanup()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void TestStartup::refusesWithoutUsableDataFile_data()
+void TestStartup::refuses_data()
 {
     QTest::addColumn<DataFile>("dataFile");
     QTest::addColumn<bool>("copyRunning");
-    QTest::newRow("missing") << DataFile::Missing << false;
-    QTest::newRow("hidden") << DataFile::Hidden << false;
-    QTest::newRow("a directory") << DataFile::Directory << false;
-    QTest::newRow("missing, with a copy running") << DataFile::Missing << true;
+    QTest::addColumn<QString>("message");
+    QTest::newRow("data file missing") << DataFile::Missing << false << MissingFilesMessage;
+    QTest::newRow("data file hidden") << DataFile::Hidden << false << MissingFilesMessage;
+    QTest::newRow("data file a directory") << DataFile::Directory << false << MissingFilesMessage;
+    QTest::newRow("data file missing, a copy running") << DataFile::Missing << true << MissingFilesMessage;
+    QTest::newRow("a copy running") << DataFile::Present << true << AlreadyRunningMessage;
 }
 
-void TestStartup::refusesWithoutUsableDataFile()
+void TestStartup::refuses()
 {
     QFETCH(DataFile, dataFile);
     QFETCH(bool, copyRunning);
+    QFETCH(QString, message);
     TempAppDir dir;
     TempSettings store;
     prepareDataFile(dir, dataFile);
@@ -181,33 +186,17 @@ void TestStartup::refusesWithoutUsableDataFile()
 
     RunStartup();
 
-    QCOMPARE(boxes.prompts(), QStringList{MissingFilesMessage});
+    QCOMPARE(boxes.prompts(), QStringList{message});
     QCOMPARE(boxes.shown().first().flags, 64);
     QCOMPARE(boxes.shown().first().title, QStringLiteral("Cardivex"));
     QVERIFY(forms::loadedForms().isEmpty());
     QVERIFY(!settingsWritten());
     QCOMPARE(connection.asked(), 0);
-}
-
-void TestStartup::refusesSecondCopyAndLeavesItAlone()
-{
-    TempAppDir dir;
-    dir.writeDictionary(rowsWithKeys({"The Fool"}));
-    TempSettings store;
-    RunningCopy first;
-    QVERIFY(first.claimed());
-    FakeMessageBoxes boxes;
-    FakeConnection connection;
-
-    RunStartup();
-
-    QCOMPARE(boxes.prompts(), QStringList{AlreadyRunningMessage});
-    QCOMPARE(boxes.shown().first().flags, 64);
-    QVERIFY(forms::loadedForms().isEmpty());
-    QVERIFY(!settingsWritten());
-    QCOMPARE(connection.asked(), 0);
-    QVERIFY(first.running());
-    QVERIFY(runtime::previousInstance());
+    if (copyRunning) {
+        // The running copy is left alone: still there, still holding its lock.
+        QVERIFY(copy->running());
+        QVERIFY(runtime::previousInstance());
+    }
 }
 
 void TestStartup::takesOverLockOfCrashedCopy()

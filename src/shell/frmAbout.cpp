@@ -63,12 +63,6 @@ bool isClickOn(const QMouseEvent* release, const QObject* watched)
     return label && release->button() == Qt::LeftButton && label->rect().contains(release->position().toPoint());
 }
 
-void place(QWidget* control, int left, int top, int width, int height)
-{
-    control->setGeometry(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
-                         twips::toPixels(height));
-}
-
 } // namespace
 
 frmAbout::frmAbout() : QDialog(QApplication::activeWindow())
@@ -118,14 +112,14 @@ void frmAbout::createControls()
 
 void frmAbout::placeControls()
 {
-    place(Picture1, 150, 150, 480, 480);
-    place(Label2, 960, 120, 3360, 240);
-    place(Label1, 960, 480, 5655, 1065);
-    place(lblHomePage, 2670, 1560, 4050, 195);
-    place(Label3, 1080, 2070, 5685, 435);
-    place(lblCoBrand, 3270, 2565, 3465, 195);
-    place(Line1, -60, 2910, 6900, 15);
-    place(cmdOK, 5400, 3000, 1260, 345);
+    Picture1->setGeometry(twips::toPixels(150, 150, 480, 480));
+    Label2->setGeometry(twips::toPixels(960, 120, 3360, 240));
+    Label1->setGeometry(twips::toPixels(960, 480, 5655, 1065));
+    lblHomePage->setGeometry(twips::toPixels(2670, 1560, 4050, 195));
+    Label3->setGeometry(twips::toPixels(1080, 2070, 5685, 435));
+    lblCoBrand->setGeometry(twips::toPixels(3270, 2565, 3465, 195));
+    Line1->setGeometry(twips::toPixels(-60, 2910, 6900, 15));
+    cmdOK->setGeometry(twips::toPixels(5400, 3000, 1260, 345));
 }
 
 void frmAbout::centreOnScreen()
