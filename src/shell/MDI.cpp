@@ -11,6 +11,7 @@
 #include "platform/msgbox.h"
 #include "update/DictionaryMerge.h"
 #include "update/frmPB.h"
+#include "shell/frmAbout.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -220,6 +221,7 @@ void MDI::createMenus()
 void MDI::connectHandlers()
 {
     connect(mnuUpdate, &QAction::triggered, this, &MDI::mnuUpdate_Click);
+    connect(mnuAbout, &QAction::triggered, this, &MDI::mnuAbout_Click);
     connect(mnuExit, &QAction::triggered, this, &MDI::mnuExit_Click);
     connect(cmdExit, &QPushButton::clicked, this, &MDI::cmdExit_Click);
     connect(cmdDonate, &QPushButton::clicked, this, &MDI::cmdDonate_Click);
@@ -375,4 +377,9 @@ void MDI::mnuUpdate_Click()
     }
     msgbox::MsgBox(UpdateMessage(result), msgbox::vbInformation);
     picLeft->txtKey->setFocus();
+}
+
+void MDI::mnuAbout_Click()
+{
+    forms::form<frmAbout>().exec();
 }

@@ -26,6 +26,7 @@ public:
     void MDIForm_Unload();
 
     void mnuUpdate_Click();
+    void mnuAbout_Click();
     void mnuExit_Click();
     void cmdExit_Click();
     void cmdDonate_Click();

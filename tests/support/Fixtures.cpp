@@ -1,6 +1,7 @@
 #include "support/Fixtures.h"
 
 #include "platform/runtime.h"
+#include "platform/settings.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -95,4 +96,12 @@ int runUntilProgramEnds(const std::function<void()>& start)
     const int ended = QCoreApplication::exec();
     QGuiApplication::setQuitOnLastWindowClosed(true);
     return ended;
+TempSettings::TempSettings()
+{
+    settings::setDirectory(m_dir.path());
+}
+
+TempSettings::~TempSettings()
+{
+    settings::setDirectory(QString());
 }
