@@ -96,6 +96,8 @@ int runUntilProgramEnds(const std::function<void()>& start)
     const int ended = QCoreApplication::exec();
     QGuiApplication::setQuitOnLastWindowClosed(true);
     return ended;
+}
+
 TempSettings::TempSettings()
 {
     settings::setDirectory(m_dir.path());

@@ -62,6 +62,7 @@ private:
 // Returns the exit code, or 1 when nothing ended it within five seconds. Meanwhile Qt's own quit on
 // closing the last visible window is off, so that only the program can end the run.
 int runUntilProgramEnds(const std::function<void()>& start);
+
 // A temporary settings folder for one test, so that no test reads or writes the user's settings.
 class TempSettings {
 public:
