@@ -26,7 +26,6 @@
 
 namespace {
 
-const QString Caption = QStringLiteral("Cardivex v1.10");
 constexpr int DesignedClientWidth = 9900;
 constexpr int DesignedClientHeight = 7080;
 
@@ -94,7 +93,7 @@ void setTop(QWidget* control, int twipsTop) { control->move(control->x(), twips:
 
 MDI::MDI()
 {
-    setWindowTitle(Caption);
+    setWindowTitle(controls::ProductCaption);
     createFrame();
     createMenus();
     connectHandlers();
@@ -239,8 +238,7 @@ void MDI::showAtDesignedSize()
 {
     resize(twips::toPixels(DesignedClientWidth),
            twips::toPixels(DesignedClientHeight) + menuBar()->sizeHint().height());
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    controls::centreOnScreen(this);
 }
 
 void MDI::Form_Load()

@@ -1,5 +1,6 @@
 #include "shell/frmAbout.h"
 
+#include "platform/controls.h"
 #include "platform/forms.h"
 #include "platform/twips.h"
 #include "shell/SiteAddresses.h"
@@ -14,7 +15,6 @@
 
 namespace {
 
-const QString Caption = QStringLiteral("Cardivex v1.10");
 const QString Description = QStringLiteral(
     "Cardivex Software is a collection of all words possible related to the esoteric world of tarot. "
     "This software is an easy reference of words and terms related to tarot reading like descriptions "
@@ -67,7 +67,7 @@ bool isClickOn(const QMouseEvent* release, const QObject* watched)
 
 frmAbout::frmAbout() : QDialog(QApplication::activeWindow())
 {
-    setWindowTitle(Caption);
+    setWindowTitle(controls::ProductCaption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
     setFixedSize(twips::toPixels(ClientWidth), twips::toPixels(ClientHeight));
@@ -78,7 +78,7 @@ frmAbout::frmAbout() : QDialog(QApplication::activeWindow())
 
     createControls();
     placeControls();
-    centreOnScreen();
+    controls::centreOnScreen(this);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
     lblHomePage->installEventFilter(this);
@@ -93,7 +93,7 @@ void frmAbout::createControls()
 
     Picture1 = new QLabel(this);
     Picture1->setPixmap(QApplication::windowIcon().pixmap(IconPixels, IconPixels));
-    Label2 = whiteLabel(Caption, 9.75, this);
+    Label2 = whiteLabel(controls::ProductCaption, 9.75, this);
     Label2->setFont(verdana(9.75, true));
     Label1 = whiteLabel(Description, 8.25, this);
     Label1->setWordWrap(true);
@@ -120,12 +120,6 @@ void frmAbout::placeControls()
     lblCoBrand->setGeometry(twips::toPixels(3270, 2565, 3465, 195));
     Line1->setGeometry(twips::toPixels(-60, 2910, 6900, 15));
     cmdOK->setGeometry(twips::toPixels(5400, 3000, 1260, 345));
-}
-
-void frmAbout::centreOnScreen()
-{
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
 }
 
 void frmAbout::cmdOK_Click()

@@ -35,5 +35,4 @@ protected:
 private:
     void createControls();
     void placeControls();
-    void centreOnScreen();
 };

@@ -1,5 +1,6 @@
 #include "update/frmPB.h"
 
+#include "platform/controls.h"
 #include "platform/forms.h"
 #include "platform/twips.h"
 
@@ -12,17 +13,10 @@
 
 namespace {
 
-const QString Caption = QStringLiteral("Cardivex v1.10");
 constexpr int ClientWidth = 5925;
 constexpr int ClientHeight = 1305;
 constexpr int AnimationLength = 50;
 constexpr int TickIntervalMs = 100;
-
-void place(QWidget* control, int left, int top, int width, int height)
-{
-    control->setGeometry(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
-                         twips::toPixels(height));
-}
 
 } // namespace
 
@@ -30,11 +24,10 @@ frmPB::frmPB()
     : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                            Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
 {
-    setWindowTitle(Caption);
+    setWindowTitle(controls::ProductCaption);
     setFixedSize(twips::toPixels(ClientWidth), twips::toPixels(ClientHeight));
     createControls();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    controls::centreOnScreen(this);
     connect(Timer1, &QTimer::timeout, this, &frmPB::Timer1_Timer);
 }
 
@@ -45,9 +38,9 @@ void frmPB::createControls()
     QFont dialogFont(QStringLiteral("MS Sans Serif"));
     dialogFont.setPointSize(8);
     Label1->setFont(dialogFont);
-    place(Label1, 1110, 240, 3690, 195);
+    controls::place(Label1, 1110, 240, 3690, 195);
     PB = new QProgressBar(this);
-    place(PB, 195, 720, 5520, 300);
+    controls::place(PB, 195, 720, 5520, 300);
     PB->setMinimum(0);
     PB->setValue(0);
     PB->setTextVisible(false);
