@@ -122,6 +122,11 @@ Status Connection::checkReadable()
         return Status::success();
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
         return fail(QStringLiteral("The file \"%1\" is in use by another program. Try again in a moment.").arg(m_path));
+    // A program stopped in the middle of a change; only a connection that may write can undo it.
+    if (sqlite3_extended_errcode(m_db) == SQLITE_READONLY_ROLLBACK)
+        return fail(QStringLiteral("The file \"%1\" holds a change that was interrupted. It is undone the next "
+                                   "time Cardivex opens the file for writing.")
+                        .arg(m_path));
     return fail(QStringLiteral("The file \"%1\" cannot be read: it is damaged, or it is not a Cardivex dictionary.")
                     .arg(m_path));
 }

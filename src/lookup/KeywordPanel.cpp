@@ -4,6 +4,7 @@
 #include "lookup/KeywordList.h"
 #include "lookup/modDict.h"
 #include "platform/forms.h"
+#include "platform/controls.h"
 #include "platform/msgbox.h"
 #include "platform/twips.h"
 #include "views/LookupValue.h"
@@ -37,19 +38,6 @@ void ShowInHomeView(const QString& address)
         home.WB->Navigate(address);
     home.show();
     HideWebSearch();
-}
-
-QFont verdana()
-{
-    QFont font(QStringLiteral("Verdana"));
-    font.setPointSizeF(8.25);
-    return font;
-}
-
-void place(QWidget* control, int left, int top, int width, int height)
-{
-    control->setGeometry(twips::toPixels(left), twips::toPixels(top), twips::toPixels(width),
-                         twips::toPixels(height));
 }
 
 } // namespace
@@ -113,19 +101,19 @@ void KeywordPanel::createControls()
     cmdDisplay = new QPushButton(QStringLiteral("&Display"), this);
 
     for (QWidget* control : std::initializer_list<QWidget*>{Label1, cmdSearch, lstKeys, cmdDisplay})
-        control->setFont(verdana());
+        control->setFont(controls::verdana());
 }
 
 void KeywordPanel::placeControls()
 {
-    place(optWildCard, 90, -30, 2205, 315);
-    place(optExact, 90, 255, 2205, 315);
-    place(optGoogle, 90, 540, 2205, 315);
-    place(Label1, 120, 840, 2445, 195);
-    place(txtKey, 60, 1110, 2775, 375);
-    place(cmdSearch, 60, 1500, 2775, 435);
-    place(lstKeys, 60, 1920, 2775, 6225);
-    place(cmdDisplay, 60, 8160, 2775, 435);
+    controls::place(optWildCard, 90, -30, 2205, 315);
+    controls::place(optExact, 90, 255, 2205, 315);
+    controls::place(optGoogle, 90, 540, 2205, 315);
+    controls::place(Label1, 120, 840, 2445, 195);
+    controls::place(txtKey, 60, 1110, 2775, 375);
+    controls::place(cmdSearch, 60, 1500, 2775, 435);
+    controls::place(lstKeys, 60, 1920, 2775, 6225);
+    controls::place(cmdDisplay, 60, 8160, 2775, 435);
 }
 
 void KeywordPanel::LoadKeywords()

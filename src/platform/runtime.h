@@ -18,3 +18,15 @@ QDate today();
 void setToday(const QDate& date);
 
 } // namespace runtime
+
+// Start-up's checks on the running program and its files.
+namespace runtime {
+
+// True when another copy of this executable is running. The first call that finds none claims
+// the running copy's mark for the rest of this run, so that copies started later see this one.
+bool previousInstance();
+
+// True when `path` names a regular file that is not hidden: what a search for normal files finds.
+bool normalFileExists(const QString& path);
+
+} // namespace runtime

@@ -1,9 +1,19 @@
 #pragma once
 
-#include <QMainWindow>
+#include <QIcon>
 
+#include "platform/filedialog.h"
+#include <QMainWindow>
+#include <array>
+
+class ClickableLabel;
 class KeywordPanel;
+class QAction;
+class QLabel;
 class QMdiArea;
+class QMenu;
+class QPushButton;
+class QToolBar;
 
 // The main window: docked bars and panels around the area that holds the child windows.
 class MDI : public QMainWindow {
@@ -12,13 +22,77 @@ public:
     MDI();
 
     void Form_Load();
+    void MDIForm_Resize();
+    void MDIForm_Unload();
 
-    QWidget* TB;
+    void mnuUpdate_Click();
+    void mnuAbout_Click();
+    void mnuExit_Click();
+    void cmdExit_Click();
+    void cmdDonate_Click();
+    void mnuDonate_Click();
+    void mnuOnline_Click();
+    void mnuVisit_Click();
+    void Label4_Click();
+    void Label61_Click();
+    void mnuUpdateSoftware_Click();
+    void Label3_Click();
+
+    // The toolbar: navigation buttons from its left edge, the banner at fixed places over it.
+    QToolBar* TB;
+    QLabel* Label5;
+    QLabel* Label6;
+    QLabel* Label7;
+    QLabel* Label8;
+    QWidget* Picture1;
+    ClickableLabel* Label61;
+    ClickableLabel* Label4;
+    QWidget* Picture2;
+    QLabel* Label9;
+    QLabel* Label10;
+
     QWidget* picTop;
+    QPushButton* cmdDonate;
+
     KeywordPanel* picLeft;
+
     QWidget* picBottom;
+    QLabel* Label2;
+    ClickableLabel* Label3;
+    QPushButton* cmdExit;
+
     QMdiArea* clientArea;
+
+    // Faceless: the file-open dialog and the toolbar's pictures.
+    filedialog::CommonDialog CD;
+    std::array<QIcon, 6> IL;
+
+    QMenu* mnuFile;
+    QAction* mnuUpdate;
+    QAction* mnuFileSep1;
+    QAction* mnuExit;
+    QMenu* mnuHelp;
+    QAction* mnuOnline;
+    QAction* mnuVisit;
+    QAction* mnuHelpSep1;
+    QAction* mnuUpdateSoftware;
+    QAction* mnuHelpSep2;
+    QAction* mnuAbout;
+    QAction* mnuDonate;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createFrame();
+    void createToolbar(QWidget* frame);
+    void createBanner();
+    void createTopPanel(QWidget* frame);
+    void createBottomPanel(QWidget* frame);
+    void createMenus();
+    void connectHandlers();
+    void fitKeywordPanel(int windowHeight);
+    void keepButtonsAtRightEdge(int windowWidth);
+    void showAtDesignedSize();
 };

@@ -1,9 +1,38 @@
 #include "shell/RunStartup.h"
 
+#include "dictionary/modDB.h"
 #include "platform/forms.h"
+#include "platform/msgbox.h"
+#include "platform/runtime.h"
 #include "shell/MDI.h"
+#include "shell/UpdateReminder.h"
+#include "shell/modHelp.h"
+
+namespace {
+
+const QString MissingFilesMessage =
+    QStringLiteral("Files Needed To Run Cardivex Is Missing\rPlease Reinstall Software.");
+const QString AlreadyRunningMessage = QStringLiteral("Application is already running");
+
+void Refuse(const QString& message)
+{
+    msgbox::MsgBox(message, msgbox::vbInformation);
+    UnloadAllForms();
+}
+
+} // namespace
 
 void RunStartup()
 {
+    if (!runtime::normalFileExists(DataFilePath())) {
+        Refuse(MissingFilesMessage);
+        return;
+    }
+    if (runtime::previousInstance()) {
+        Refuse(AlreadyRunningMessage);
+        return;
+    }
+    CheckUpdateReminder();
+    CheckOnline();
     forms::form<MDI>().show();
 }

@@ -1,8 +1,11 @@
 #include "support/Fixtures.h"
 
 #include "platform/runtime.h"
+#include "platform/settings.h"
 
+#include <QGuiApplication>
 #include <QTest>
+#include <QTimer>
 
 TempAppDir::TempAppDir()
 {
@@ -78,4 +81,29 @@ FakeShell::FakeShell()
 FakeShell::~FakeShell()
 {
     shell::setHandler(m_previous);
+}
+
+int runUntilProgramEnds(const std::function<void()>& start)
+{
+    // A quit left queued by an earlier test would end this run at once.
+    QCoreApplication::sendPostedEvents();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QTimer::singleShot(0, start);
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    watchdog.start(5000);
+    const int ended = QCoreApplication::exec();
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    return ended;
+}
+
+TempSettings::TempSettings()
+{
+    settings::setDirectory(m_dir.path());
+}
+
+TempSettings::~TempSettings()
+{
+    settings::setDirectory(QString());
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <deque>
+#include <functional>
 #include <vector>
 
 // A temporary application directory for one test: the program looks for tarot.dll there.
@@ -55,4 +56,20 @@ public:
 private:
     QStringList m_opened;
     shell::Handler m_previous;
+};
+
+// Runs the program's event loop, as main() does, after calling `start`, until something ends it.
+// Returns the exit code, or 1 when nothing ended it within five seconds. Meanwhile Qt's own quit on
+// closing the last visible window is off, so that only the program can end the run.
+int runUntilProgramEnds(const std::function<void()>& start);
+
+// A temporary settings folder for one test, so that no test reads or writes the user's settings.
+class TempSettings {
+public:
+    TempSettings();
+    ~TempSettings();
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
 };

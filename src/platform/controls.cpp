@@ -1,0 +1,29 @@
+#include "platform/controls.h"
+
+#include "platform/twips.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace controls {
+
+void place(QWidget* control, int left, int top, int width, int height)
+{
+    control->setGeometry(twips::toPixels(left, top, width, height));
+}
+
+QFont verdana()
+{
+    QFont font(QStringLiteral("Verdana"));
+    font.setPointSizeF(8.25);
+    return font;
+}
+
+void centreOnScreen(QWidget* window)
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
+}
+
+} // namespace controls

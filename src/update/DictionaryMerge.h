@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// Merging an update file into the dictionary. An update file is a dictionary file whose every
+// row carries the marker "astro" in Names; each of its rows whose Link the dictionary does not
+// hold yet (exact text) is added with Names "astro". Nothing is written unless the whole merge
+// succeeds: a wrong file, a refused row or a failed commit leave the dictionary as it was.
+
+enum class MergeOutcome {
+    NothingToUpdate, // the update file cannot be read, has no table tarot, or no rows
+    WrongFile,       // a row without the marker, or no Names column at all
+    Merged,          // every new row is stored (possibly none)
+    Failed,          // the dictionary could not be opened or changed; it is as it was
+};
+
+struct MergeResult {
+    MergeOutcome outcome = MergeOutcome::NothingToUpdate;
+    int added = 0;      // rows stored in the dictionary
+    int skipped = 0;    // rows whose Link the dictionary already held, or that came earlier in the file
+    int incomplete = 0; // rows without a Key or a Link, which are left out
+    QString error;      // why the update file was unreadable, or why the dictionary was not changed
+};
+
+// Opens the update file read-only and the dictionary read-write, both with the dictionary's
+// password, and merges.
+MergeResult MergeUpdateFile(const QString& updatePath, const QString& dictionaryPath);

@@ -1,0 +1,120 @@
+#include "platform/forms.h"
+#include "shell/MDI.h"
+#include "shell/SiteAddresses.h"
+#include "shell/frmAbout.h"
+#include "support/Fixtures.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+frmAbout* openAbout()
+{
+    frmAbout& about = forms::form<frmAbout>();
+    about.show();
+    if (!QTest::qWaitForWindowActive(&about))
+        return nullptr;
+    return &about;
+}
+
+} // namespace
+
+class TestAbout : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void closesLikeOK_data();
+    void closesLikeOK();
+    void linkOpensPageAndStaysOpen_data();
+    void linkOpensPageAndStaysOpen();
+    void menuEntryShowsItModally();
+};
+
+void TestAbout::cleanup()
+{
+    forms::unload<frmAbout>();
+    forms::unload<MDI>();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestAbout::closesLikeOK_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Esc") << int(Qt::Key_Escape);
+    QTest::newRow("Space on the focused OK") << int(Qt::Key_Space);
+    QTest::newRow("close box") << 0;
+}
+
+void TestAbout::closesLikeOK()
+{
+    QFETCH(int, key);
+    FakeShell browser;
+    QPointer<frmAbout> about = openAbout();
+    QVERIFY(about);
+    QCOMPARE(QApplication::focusWidget(), about->cmdOK);
+
+    if (key == 0)
+        about->close();
+    else
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+
+    QVERIFY(!forms::loaded<frmAbout>());
+    QTRY_VERIFY(about.isNull());
+    QVERIFY(browser.opened().isEmpty());
+}
+
+void TestAbout::linkOpensPageAndStaysOpen_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("home page") << "lblHomePage" << HomePageAddress();
+    QTest::newRow("co-branding") << "lblCoBrand" << CoBrandPageAddress();
+}
+
+void TestAbout::linkOpensPageAndStaysOpen()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, page);
+    FakeShell browser;
+    frmAbout* about = openAbout();
+    QVERIFY(about);
+    QLabel* label = link == "lblHomePage" ? about->lblHomePage : about->lblCoBrand;
+
+    QTest::mouseClick(label, Qt::LeftButton);
+
+    QCOMPARE(browser.opened(), QStringList{page});
+    QVERIFY(forms::loaded<frmAbout>());
+    QVERIFY(about->isVisible());
+    QVERIFY(about->isModal());
+    QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
+}
+
+void TestAbout::menuEntryShowsItModally()
+{
+    TempAppDir dir;
+    dir.writeDictionary(rowsWithKeys({"The Fool"}));
+    MDI& main = forms::form<MDI>();
+    main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    QWidget* modalWhileOpen = nullptr;
+    QTimer::singleShot(0, [&] {
+        modalWhileOpen = QApplication::activeModalWidget();
+        QTest::keyClick(modalWhileOpen, Qt::Key_Escape);
+    });
+
+    main.mnuAbout->trigger();
+
+    QVERIFY(qobject_cast<frmAbout*>(modalWhileOpen));
+    QVERIFY(!forms::loaded<frmAbout>());
+}
+
+QTEST_MAIN(TestAbout)
+#include "test_about.moc"

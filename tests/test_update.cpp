@@ -1,0 +1,449 @@
+#include "dictionary/modDB.h"
+#include "lookup/KeywordList.h"
+#include "lookup/KeywordPanel.h"
+#include "platform/filedialog.h"
+#include "platform/forms.h"
+#include "platform/twips.h"
+#include "shell/MDI.h"
+#include "support/Fixtures.h"
+#include "update/DictionaryMerge.h"
+#include "update/frmPB.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+using Rows = std::vector<DictionaryRow>;
+Q_DECLARE_METATYPE(Rows)
+Q_DECLARE_METATYPE(MergeOutcome)
+
+namespace {
+
+const QString Fool = QStringLiteral("https://example.org/fool");
+const QString Star = QStringLiteral("https://example.org/star");
+const QString Moon = QStringLiteral("https://example.org/moon");
+const QString Sun = QStringLiteral("https://example.org/sun");
+const QString Tower = QStringLiteral("https://example.org/tower");
+const QString World = QStringLiteral("https://example.org/world");
+
+DictionaryRow row(const Recordset::Value& key, const Recordset::Value& link,
+                  const Recordset::Value& names = UpdateMarker)
+{
+    return {key, link, names};
+}
+
+const Rows OldRows = {row("The Fool", Fool, std::nullopt), row("The Star", Star)};
+
+Rows oldRowsAnd(const Rows& added)
+{
+    Rows rows = OldRows;
+    rows.insert(rows.end(), added.begin(), added.end());
+    return rows;
+}
+
+QString describe(const Rows& rows)
+{
+    const auto text = [](const Recordset::Value& value) {
+        return value ? '"' + *value + '"' : QStringLiteral("NULL");
+    };
+    QStringList lines;
+    for (const DictionaryRow& r : rows)
+        lines << text(r.Key) + ' ' + text(r.Link) + ' ' + text(r.Names);
+    return lines.join('\n');
+}
+
+// Writes an update file of one kind at `path`: "database" (the right format), or one that the
+// update must refuse.
+void writeUpdateFile(const QString& kind, const QString& path, const Rows& rows)
+{
+    if (kind == "missing")
+        return;
+    if (kind == "text") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Names,Key,Link\nastro,The Moon,https://example.org/moon\n");
+        return;
+    }
+    FileLayout layout;
+    if (kind == "no table tarot")
+        layout.table = QStringLiteral("updates");
+    else if (kind == "no Names column")
+        layout.columns = QStringList{"Key", "Link"};
+    else if (kind == "other password")
+        layout.password = QStringLiteral("not-the-password");
+    QVERIFY(CreateDictionaryFile(path, rows, layout));
+}
+
+void execOn(Connection& connection, const char* sql)
+{
+    QCOMPARE(sqlite3_exec(connection.handle(), sql, nullptr, nullptr, nullptr), SQLITE_OK);
+}
+
+QStringList items(const QTreeWidget& list)
+{
+    QStringList texts;
+    for (int i = 0; i < list.topLevelItemCount(); ++i)
+        texts << list.topLevelItem(i)->text(0);
+    return texts;
+}
+
+// Stands in for the progress window's five seconds: as soon as the window runs its modal loop,
+// notes how it was shown and drives its 51 ticks at once.
+class ProgressDriver {
+public:
+    explicit ProgressDriver(const FakeMessageBoxes& boxes)
+    {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, &boxes] {
+            if (!forms::loaded<frmPB>())
+                return;
+            frmPB& progress = forms::form<frmPB>();
+            shownModally = QApplication::activeModalWidget() == &progress;
+            messagesBefore = boxes.shown().size();
+            for (int tick = 1; tick <= 51; ++tick)
+                progress.Timer1_Timer();
+        });
+        m_timer.start(0);
+    }
+
+    bool shownModally = false;
+    qsizetype messagesBefore = -1;
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+class TestUpdate : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void mergesUpdateFile_data();
+    void mergesUpdateFile();
+    void failedMergeLeavesDictionaryAsItWas_data();
+    void failedMergeLeavesDictionaryAsItWas();
+    void killedMergeLeavesDictionaryAsItWas();
+    void progressWindowLoads();
+    void progressWindowClosesItselfOnThe51stTick();
+    void closingProgressWindowUnloadsIt();
+    void menuUpdate_data();
+    void menuUpdate();
+};
+
+void TestUpdate::cleanup()
+{
+    filedialog::setNextFileName(std::nullopt);
+    forms::unload<frmPB>();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestUpdate::mergesUpdateFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<Rows>("update");
+    QTest::addColumn<MergeOutcome>("outcome");
+    QTest::addColumn<int>("added");
+    QTest::addColumn<int>("skipped");
+    QTest::addColumn<int>("incomplete");
+    QTest::addColumn<Rows>("after");
+
+    const auto nothing = MergeOutcome::NothingToUpdate;
+    const auto wrong = MergeOutcome::WrongFile;
+    const auto merged = MergeOutcome::Merged;
+    QTest::newRow("empty table") << "database" << Rows{} << nothing << 0 << 0 << 0 << OldRows;
+    QTest::newRow("text file") << "text" << Rows{} << nothing << 0 << 0 << 0 << OldRows;
+    QTest::newRow("database without tarot")
+        << "no table tarot" << Rows{row("The Moon", Moon)} << nothing << 0 << 0 << 0 << OldRows;
+    QTest::newRow("other password") << "other password" << Rows{row("The Moon", Moon)} << nothing << 0 << 0
+                                    << 0 << OldRows;
+    QTest::newRow("no such file") << "missing" << Rows{} << nothing << 0 << 0 << 0 << OldRows;
+
+    // A wrong file is refused whole: the rows before the bad one are not merged either.
+    QTest::newRow("wrong marker in row 3") << "database"
+                                           << Rows{row("The Moon", Moon), row("The Sun", Sun),
+                                                   row("The Tower", Tower, "ASTRO"), row("The World", World)}
+                                           << wrong << 0 << 0 << 0 << OldRows;
+    QTest::newRow("marker absent in the last row")
+        << "database" << Rows{row("The Moon", Moon), row("The Sun", Sun, std::nullopt)} << wrong << 0 << 0
+        << 0 << OldRows;
+    QTest::newRow("no Names column") << "no Names column" << Rows{row("The Moon", Moon)} << wrong << 0 << 0
+                                     << 0 << OldRows;
+
+    QTest::newRow("every Link already present")
+        << "database" << Rows{row("The Fool", Fool), row("The Star", Star)} << merged << 0 << 2 << 0
+        << OldRows;
+    QTest::newRow("new Key with an old Link")
+        << "database" << Rows{row("Le Mat", Fool)} << merged << 0 << 1 << 0 << OldRows;
+    QTest::newRow("old Key with a new Link") << "database" << Rows{row("The Fool", Fool + "/2")} << merged
+                                             << 1 << 0 << 0 << oldRowsAnd({row("The Fool", Fool + "/2")});
+    QTest::newRow("Link differing only in case or a trailing space")
+        << "database" << Rows{row("The Fool", "https://example.org/FOOL"), row("The Star", Star + ' ')}
+        << merged << 2 << 0 << 0
+        << oldRowsAnd({row("The Fool", "https://example.org/FOOL"), row("The Star", Star + ' ')});
+    QTest::newRow("same new Link twice") << "database" << Rows{row("The Moon", Moon), row("La Lune", Moon)}
+                                         << merged << 1 << 1 << 0 << oldRowsAnd({row("The Moon", Moon)});
+    QTest::newRow("rows without Link or Key")
+        << "database"
+        << Rows{row("The Moon", std::nullopt), row(std::nullopt, Sun), row("", World), row("The Tower", ""),
+                row("The Tower", Tower)}
+        << merged << 1 << 0 << 4 << oldRowsAnd({row("The Tower", Tower)});
+}
+
+void TestUpdate::mergesUpdateFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(Rows, update);
+    TempAppDir dir;
+    dir.writeDictionary(OldRows);
+    const QString updatePath = dir.filePath("update.mdb");
+    writeUpdateFile(kind, updatePath, update);
+
+    const MergeResult result = MergeUpdateFile(updatePath, DataFilePath());
+    QTEST(result.outcome, "outcome");
+    QTEST(result.added, "added");
+    QTEST(result.skipped, "skipped");
+    QTEST(result.incomplete, "incomplete");
+    QFETCH(Rows, after);
+    const Rows rows = dir.readDictionary();
+    QVERIFY2(rows == after, qPrintable(describe(rows)));
+}
+
+void TestUpdate::failedMergeLeavesDictionaryAsItWas_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("errorWords");
+    QTest::newRow("dictionary missing") << "missing"
+                                        << "does not exist";
+    QTest::newRow("another program writing") << "writer"
+                                             << "cannot be changed";
+    QTest::newRow("a reader blocks the commit") << "reader"
+                                                << "could not be saved";
+    QTest::newRow("a row refused mid-merge") << "refusal"
+                                             << "refused by the dictionary";
+}
+
+void TestUpdate::failedMergeLeavesDictionaryAsItWas()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(QString, errorWords);
+    TempAppDir dir;
+    dir.writeDictionary(OldRows);
+    const QString updatePath = dir.filePath("update.mdb");
+    writeUpdateFile(
+        "database", updatePath,
+        {row("The Moon", Moon), row("The Sun", Sun), row("Refused", Tower), row("The World", World)});
+
+    std::unique_ptr<Connection> other;
+    QVERIFY(OpenConnection(other, DataFilePath()));
+    if (obstacle == "missing") {
+        other.reset();
+        QVERIFY(QFile::remove(DataFilePath()));
+    } else if (obstacle == "writer") {
+        execOn(*other, "BEGIN IMMEDIATE;");
+    } else if (obstacle == "reader") {
+        execOn(*other, "BEGIN; SELECT count(*) FROM tarot;");
+    } else {
+        execOn(*other, "CREATE TRIGGER refuse BEFORE INSERT ON tarot WHEN NEW.Key = 'Refused' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused by the dictionary'); END;");
+    }
+
+    const MergeResult result = MergeUpdateFile(updatePath, DataFilePath());
+    QCOMPARE(result.outcome, MergeOutcome::Failed);
+    QCOMPARE(result.added, 0);
+    QVERIFY2(result.error.contains(errorWords), qPrintable(result.error));
+
+    if (obstacle == "missing") {
+        QVERIFY2(!QFileInfo::exists(DataFilePath()), "a missing dictionary is never created");
+        return;
+    }
+    other->RollbackTrans();
+    const Rows rows = dir.readDictionary();
+    QVERIFY2(rows == OldRows, qPrintable(describe(rows)));
+}
+
+void TestUpdate::killedMergeLeavesDictionaryAsItWas()
+{
+    // Rows long enough that the merge spills pages into the dictionary file before it commits.
+    TempAppDir dir;
+    const QString padding(200, 'x');
+    Rows old, update;
+    for (int i = 0; i < 20000; ++i)
+        old.push_back(row(QStringLiteral("Old %1").arg(i),
+                          QStringLiteral("https://example.org/old/%1/%2").arg(i).arg(padding), std::nullopt));
+    for (int i = 0; i < 60000; ++i)
+        update.push_back(row(QStringLiteral("New %1").arg(i),
+                             QStringLiteral("https://example.org/new/%1/%2").arg(i).arg(padding)));
+    dir.writeDictionary(old);
+    const QString updatePath = dir.filePath("update.mdb");
+    QVERIFY(CreateDictionaryFile(updatePath, update));
+    const QString journal = DataFilePath() + "-journal";
+    const qint64 sizeBefore = QFileInfo(DataFilePath()).size();
+
+    QProcess runner;
+    runner.start(QStringLiteral(MERGE_RUNNER), {updatePath, DataFilePath()});
+    QVERIFY(runner.waitForStarted());
+    const QDeadlineTimer deadline(60000);
+    while (!QFileInfo::exists(journal) || QFileInfo(DataFilePath()).size() <= sizeBefore) {
+        QVERIFY2(!runner.waitForFinished(1), "the merge ended before it could be interrupted");
+        QVERIFY(!deadline.hasExpired());
+    }
+    runner.kill();
+    QVERIFY(runner.waitForFinished());
+    QVERIFY2(QFileInfo::exists(journal), "killed while the merge was writing");
+
+    // Reading alone cannot undo the interrupted change; the program's next start, which opens the
+    // dictionary for writing, does.
+    std::vector<DictionaryRow> unread;
+    const Status readOnly = ReadDictionaryFile(DataFilePath(), unread);
+    QVERIFY2(readOnly.error().contains("interrupted"), qPrintable(readOnly.error()));
+    QStringList keywords;
+    QVERIFY(ReadAllKeywords(DataFilePath(), keywords));
+    QCOMPARE(keywords.size(), qsizetype(old.size()));
+    QVERIFY(dir.readDictionary() == old);
+
+    // The file is whole: the same merge, run again, completes.
+    QCOMPARE(MergeUpdateFile(updatePath, DataFilePath()).added, 60000);
+    Rows merged = old;
+    merged.insert(merged.end(), update.begin(), update.end());
+    QVERIFY(dir.readDictionary() == merged);
+}
+
+void TestUpdate::progressWindowLoads()
+{
+    frmPB& progress = forms::form<frmPB>();
+    QCOMPARE(progress.windowTitle(), QStringLiteral("Cardivex v1.10"));
+    const QSize client(twips::toPixels(5925), twips::toPixels(1305));
+    QCOMPARE(progress.minimumSize(), client);
+    QCOMPARE(progress.maximumSize(), client);
+    QVERIFY(!(progress.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QCOMPARE(progress.geometry().center(), QGuiApplication::primaryScreen()->availableGeometry().center());
+
+    QCOMPARE(progress.Label1->text(), QStringLiteral("Please wait while Dictionary is Updating ...."));
+    QCOMPARE(progress.Label1->geometry(),
+             QRect(twips::toPixels(1110), twips::toPixels(240), twips::toPixels(3690), twips::toPixels(195)));
+    QVERIFY2(progress.Label1->width() >= progress.Label1->sizeHint().width() &&
+                 progress.Label1->height() >= progress.Label1->sizeHint().height(),
+             "the whole text shows");
+    QCOMPARE(progress.PB->geometry(),
+             QRect(twips::toPixels(195), twips::toPixels(720), twips::toPixels(5520), twips::toPixels(300)));
+    QCOMPARE(progress.PB->minimum(), 0);
+    QCOMPARE(progress.PB->maximum(), 50);
+    QVERIFY(!progress.PB->isHidden());
+    QCOMPARE(progress.Timer1->interval(), 100);
+    QVERIFY(progress.Timer1->isActive());
+}
+
+void TestUpdate::progressWindowClosesItselfOnThe51stTick()
+{
+    QPointer<frmPB> progress = &forms::form<frmPB>();
+    for (int tick = 1; tick <= 50; ++tick)
+        progress->Timer1_Timer();
+    QCOMPARE(progress->PB->value(), 50);
+    QVERIFY(forms::loaded<frmPB>());
+    QVERIFY(progress->Timer1->isActive());
+
+    progress->Timer1_Timer();
+    QVERIFY(!forms::loaded<frmPB>());
+    QCOMPARE(progress->tickCount(), 0);
+    QVERIFY(!progress->Timer1->isActive());
+    QVERIFY(progress->PB->isHidden());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(progress.isNull());
+}
+
+void TestUpdate::closingProgressWindowUnloadsIt()
+{
+    frmPB& progress = forms::form<frmPB>();
+    progress.Timer1_Timer();
+    progress.reject();
+    QVERIFY(!forms::loaded<frmPB>());
+    QVERIFY(!progress.Timer1->isActive());
+    QCOMPARE(forms::form<frmPB>().tickCount(), 0);
+}
+
+void TestUpdate::menuUpdate_data()
+{
+    QTest::addColumn<QString>("pick"); // "cancel", or the kind of file picked
+    QTest::addColumn<Rows>("update");
+    QTest::addColumn<QString>("message"); // empty when none is shown
+    QTest::addColumn<bool>("progressShown");
+    QTest::addColumn<Rows>("after");
+
+    const QString success = QStringLiteral("Cardivex Successfully Updated\rPlease restart dictionary ");
+    QTest::newRow("cancel") << "cancel" << Rows{} << "" << false << OldRows;
+    QTest::newRow("empty table") << "database" << Rows{} << "There is nothing to Update" << false << OldRows;
+    QTest::newRow("text file") << "text" << Rows{} << "There is nothing to Update" << false << OldRows;
+    QTest::newRow("wrong file") << "database" << Rows{row("The Moon", Moon), row("The Sun", Sun, "Astro")}
+                                << "This is the wrong file! Lookup online help" << false << OldRows;
+    QTest::newRow("merged") << "database" << Rows{row("The Moon", Moon), row("Le Mat", Fool)} << success
+                            << true << oldRowsAnd({row("The Moon", Moon)});
+    QTest::newRow("nothing new") << "database" << Rows{row("Le Mat", Fool)} << success << true << OldRows;
+    QTest::newRow("dictionary missing")
+        << "database without dictionary" << Rows{row("The Moon", Moon)}
+        << "The dictionary was not updated; it is as it was.\rThe file \"<dictionary>\" does not exist."
+        << false << Rows{};
+}
+
+void TestUpdate::menuUpdate()
+{
+    QFETCH(QString, pick);
+    QFETCH(Rows, update);
+    QFETCH(QString, message);
+    QFETCH(bool, progressShown);
+    QFETCH(Rows, after);
+    TempAppDir dir;
+    dir.writeDictionary(OldRows);
+    FakeMessageBoxes boxes;
+    MDI mdi;
+    mdi.Form_Load();
+    const QStringList listBefore = items(*mdi.picLeft->lstKeys);
+
+    const QString updatePath = dir.filePath("update.mdb");
+    if (pick == "cancel") {
+        filedialog::setNextFileName(QString());
+    } else {
+        writeUpdateFile(pick == "text" ? "text" : "database", updatePath, update);
+        filedialog::setNextFileName(updatePath);
+    }
+    if (pick == "database without dictionary")
+        QVERIFY(QFile::remove(DataFilePath()));
+    mdi.picLeft->lstKeys->setFocus();
+
+    ProgressDriver progress(boxes);
+    mdi.mnuUpdate->trigger();
+
+    QCOMPARE(boxes.prompts(), message.isEmpty()
+                                  ? QStringList()
+                                  : QStringList{QString(message).replace("<dictionary>", DataFilePath())});
+    for (const msgbox::Box& box : boxes.shown()) {
+        QCOMPARE(box.flags, msgbox::vbInformation);
+        QCOMPARE(box.title, QStringLiteral("Cardivex"));
+    }
+    QCOMPARE(progress.shownModally, progressShown);
+    if (progressShown)
+        QCOMPARE(progress.messagesBefore, 0);
+    QVERIFY(!forms::loaded<frmPB>());
+    QCOMPARE(mdi.focusWidget(), message.isEmpty() ? static_cast<QWidget*>(mdi.picLeft->lstKeys)
+                                                  : static_cast<QWidget*>(mdi.picLeft->txtKey));
+    QCOMPARE(items(*mdi.picLeft->lstKeys), listBefore);
+    if (after.empty())
+        return;
+    const Rows rows = dir.readDictionary();
+    QVERIFY2(rows == after, qPrintable(describe(rows)));
+}
+
+QTEST_MAIN(TestUpdate)
+#include "test_update.moc"
