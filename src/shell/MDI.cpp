@@ -1,12 +1,17 @@
 #include "shell/MDI.h"
 
 #include "lookup/KeywordPanel.h"
+#include "platform/forms.h"
 #include "platform/twips.h"
+#include "views/NavigationButtons.h"
+#include "views/WebBrowser.h"
+#include "views/frmMain.h"
 
 #include <QBoxLayout>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QScreen>
+#include <QToolButton>
 
 namespace {
 const QString Caption = QStringLiteral("Cardivex v1.10");
@@ -18,6 +23,7 @@ MDI::MDI()
 {
     setWindowTitle(Caption);
     createFrame();
+    createNavigationButtons();
     resize(twips::toPixels(DesignedClientWidth), twips::toPixels(DesignedClientHeight));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -55,4 +61,28 @@ void MDI::createFrame()
 void MDI::Form_Load()
 {
     picLeft->LoadKeywords();
+}
+
+void MDI::createNavigationButtons()
+{
+    IL = NavigationImages();
+    for (QToolButton* button : AddNavigationButtons(TB, IL))
+        connect(button, &QToolButton::clicked, this,
+                [this, key = button->objectName()] { TB_ButtonClick(key); });
+}
+
+void MDI::TB_ButtonClick(const QString& key)
+{
+    using Action = void (WebBrowser::*)();
+    static const QList<std::pair<QString, Action>> actions = {
+        {QStringLiteral("Back"), &WebBrowser::GoBack},   {QStringLiteral("Forward"), &WebBrowser::GoForward},
+        {QStringLiteral("Refresh"), &WebBrowser::Refresh}, {QStringLiteral("Home"), &WebBrowser::GoHome},
+        {QStringLiteral("Search"), &WebBrowser::GoSearch}, {QStringLiteral("Stop"), &WebBrowser::Stop},
+    };
+    for (const auto& [actionKey, action] : actions) {
+        if (actionKey == key) {
+            (forms::form<frmMain>().WB->*action)();
+            return;
+        }
+    }
 }

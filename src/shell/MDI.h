@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QList>
 #include <QMainWindow>
+#include <QPixmap>
 
 class KeywordPanel;
 class QMdiArea;
@@ -19,6 +21,12 @@ public:
     QWidget* picBottom;
     QMdiArea* clientArea;
 
+    // The pictures of the navigation buttons on TB, in button order.
+    QList<QPixmap> IL;
+    // A navigation button on TB: acts on the home view's browser, whichever window is in front.
+    void TB_ButtonClick(const QString& key);
+
 private:
     void createFrame();
+    void createNavigationButtons();
 };
