@@ -1,0 +1,54 @@
+#include "views/ChildWindow.h"
+
+#include "platform/forms.h"
+#include "platform/twips.h"
+#include "shell/MDI.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMdiArea>
+
+namespace {
+const QString Caption = QStringLiteral("Cardivex v1.10");
+}
+
+ChildWindow::ChildWindow() : QMdiSubWindow(nullptr, Qt::FramelessWindowHint), body(new QWidget)
+{
+    setWindowTitle(Caption);
+    setWidget(body);
+    QMdiArea* clientArea = forms::form<MDI>().clientArea;
+    clientArea->addSubWindow(this, Qt::FramelessWindowHint);
+    clientArea->viewport()->installEventFilter(this);
+}
+
+QLabel* ChildWindow::createOfflineNotice(const QRect& designed)
+{
+    auto* notice = new QLabel(OfflineNotice, body);
+    QRect place = twips::toPixels(designed);
+    // The designed height fits the original system font only; the text is never cut.
+    place.setHeight(std::max(place.height(), notice->sizeHint().height()));
+    place.setWidth(std::max(place.width(), notice->sizeHint().width()));
+    notice->setGeometry(place);
+    notice->hide();
+    return notice;
+}
+
+QSize ChildWindow::clientAreaSize() const
+{
+    return mdiArea()->viewport()->size();
+}
+
+void ChildWindow::setVisible(bool visible)
+{
+    QMdiSubWindow::setVisible(visible);
+    if (visible && mdiArea())
+        mdiArea()->setActiveSubWindow(this);
+}
+
+bool ChildWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    const QMdiArea* clientArea = mdiArea();
+    if (clientArea && watched == clientArea->viewport() && event->type() == QEvent::Resize)
+        Form_Resize();
+    return QMdiSubWindow::eventFilter(watched, event);
+}
