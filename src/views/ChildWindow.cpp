@@ -3,6 +3,7 @@
 #include "platform/forms.h"
 #include "platform/twips.h"
 #include "shell/MDI.h"
+#include "shell/modHelp.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -33,9 +34,19 @@ QLabel* ChildWindow::createOfflineNotice(const QRect& designed)
     return notice;
 }
 
-QSize ChildWindow::clientAreaSize() const
+void ChildWindow::fillClientArea(QWidget* pane)
 {
-    return mdiArea()->viewport()->size();
+    const QRect freeArea(QPoint(0, 0), mdiArea()->viewport()->size());
+    setGeometry(freeArea);
+    pane->setGeometry(freeArea);
+}
+
+bool ChildWindow::showPaneWhenOnline(QWidget* pane, QWidget* notice)
+{
+    const bool online = OnlineState == 1;
+    pane->setVisible(online);
+    notice->setVisible(!online);
+    return online;
 }
 
 void ChildWindow::setVisible(bool visible)

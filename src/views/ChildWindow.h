@@ -22,8 +22,10 @@ public:
     void setVisible(bool visible) override;
 
 protected:
-    // The free area's size: the window's own size once laid out.
-    QSize clientAreaSize() const;
+    // The window over the whole free area, and `pane` over the whole window.
+    void fillClientArea(QWidget* pane);
+    // Shows `pane` when the computer was online at start-up, else `notice`; true when online.
+    static bool showPaneWhenOnline(QWidget* pane, QWidget* notice);
     // The window's content, which holds its controls.
     QWidget* body;
     // The offline notice at its designed place (in twips), hidden until the load shows it.

@@ -75,13 +75,8 @@ void frmBrowser::Form_Load()
 {
     show();
     Form_Resize();
-    if (OnlineState != 1) {
-        brwWebBrowser->hide();
-        lblCaption->show();
+    if (!showPaneWhenOnline(brwWebBrowser, lblCaption))
         return;
-    }
-    brwWebBrowser->show();
-    lblCaption->hide();
     SearchSubmitted = false;
     cboAddress->move(lblAddress->width(), lblAddress->y());
     const QString typed = forms::form<MDI>().picLeft->txtKey->text();
@@ -91,9 +86,7 @@ void frmBrowser::Form_Load()
 
 void frmBrowser::Form_Resize()
 {
-    const QSize area = clientAreaSize();
-    setGeometry(QRect(QPoint(0, 0), area));
-    brwWebBrowser->setGeometry(QRect(QPoint(0, 0), area));
+    fillClientArea(brwWebBrowser);
 }
 
 void frmBrowser::brwWebBrowser_DocumentComplete(const QString& url)

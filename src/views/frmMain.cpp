@@ -6,7 +6,6 @@
 #include "platform/twips.h"
 #include "shell/MDI.h"
 #include "shell/SiteAddresses.h"
-#include "shell/modHelp.h"
 #include "views/LookupValue.h"
 #include "views/SearchForm.h"
 #include "views/WebBrowser.h"
@@ -28,13 +27,8 @@ frmMain::frmMain()
 void frmMain::Form_Load()
 {
     Form_Resize();
-    if (OnlineState != 1) {
-        WB->hide();
-        lblCaption->show();
+    if (!showPaneWhenOnline(WB, lblCaption))
         return;
-    }
-    WB->show();
-    lblCaption->hide();
     if (LookupValue.isEmpty()) {
         LookupValue = HomePageAddress();
         WB->Navigate(LookupValue);
@@ -49,9 +43,7 @@ void frmMain::Form_Load()
 
 void frmMain::Form_Resize()
 {
-    const QSize area = clientAreaSize();
-    setGeometry(QRect(QPoint(0, 0), area));
-    WB->setGeometry(QRect(QPoint(0, 0), area));
+    fillClientArea(WB);
 }
 
 void frmMain::searchHere(const QString& query)
