@@ -1,5 +1,6 @@
 #include "views/ChildWindow.h"
 
+#include "platform/controls.h"
 #include "platform/forms.h"
 #include "platform/twips.h"
 #include "shell/MDI.h"
@@ -9,13 +10,9 @@
 #include <QLabel>
 #include <QMdiArea>
 
-namespace {
-const QString Caption = QStringLiteral("Cardivex v1.10");
-}
-
 ChildWindow::ChildWindow() : QMdiSubWindow(nullptr, Qt::FramelessWindowHint), body(new QWidget)
 {
-    setWindowTitle(Caption);
+    setWindowTitle(controls::ProductCaption);
     setWidget(body);
     QMdiArea* clientArea = forms::form<MDI>().clientArea;
     clientArea->addSubWindow(this, Qt::FramelessWindowHint);
@@ -49,8 +46,11 @@ bool ChildWindow::showPaneWhenOnline(QWidget* pane, QWidget* notice)
     return online;
 }
 
+// Showing a child window shows the main window around it too.
 void ChildWindow::setVisible(bool visible)
 {
+    if (visible)
+        forms::form<MDI>().show();
     QMdiSubWindow::setVisible(visible);
     if (visible && mdiArea())
         mdiArea()->setActiveSubWindow(this);
