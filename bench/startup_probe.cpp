@@ -7,6 +7,7 @@
 #include "shell/MDI.h"
 #include "shell/RunStartup.h"
 #include "shell/modHelp.h"
+#include "views/frmMain.h"
 
 #include <QApplication>
 #include <QTreeWidget>
@@ -14,9 +15,11 @@
 
 namespace {
 
+// The main window is on screen with its list filled, and the home view has loaded, which is
+// when it asks its browser for the first page.
 bool mainWindowShown(int keywords)
 {
-    if (!forms::loaded<MDI>())
+    if (!forms::loaded<MDI>() || !forms::loaded<frmMain>())
         return false;
     MDI& main = forms::form<MDI>();
     return main.windowHandle() && main.windowHandle()->isExposed() &&

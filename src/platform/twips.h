@@ -12,4 +12,9 @@ inline QRect toPixels(int left, int top, int width, int height)
 {
     return QRect(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
 }
+
+inline QRect toPixels(const QRect& designed)
+{
+    return toPixels(designed.x(), designed.y(), designed.width(), designed.height());
+}
 } // namespace twips

@@ -12,6 +12,9 @@
 #include "update/DictionaryMerge.h"
 #include "update/frmPB.h"
 #include "shell/frmAbout.h"
+#include "views/NavigationButtons.h"
+#include "views/WebBrowser.h"
+#include "views/frmMain.h"
 
 #include <QBoxLayout>
 #include <QCloseEvent>
@@ -23,6 +26,7 @@
 #include <QScreen>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QToolButton>
 
 namespace {
 
@@ -95,6 +99,7 @@ MDI::MDI()
 {
     setWindowTitle(controls::ProductCaption);
     createFrame();
+    createNavigationButtons();
     createMenus();
     connectHandlers();
     showAtDesignedSize();
@@ -380,4 +385,28 @@ void MDI::mnuUpdate_Click()
 void MDI::mnuAbout_Click()
 {
     forms::form<frmAbout>().exec();
+}
+
+void MDI::createNavigationButtons()
+{
+    IL = NavigationImages();
+    for (QToolButton* button : AddNavigationButtons(TB, IL))
+        connect(button, &QToolButton::clicked, this,
+                [this, key = button->objectName()] { TB_ButtonClick(key); });
+}
+
+void MDI::TB_ButtonClick(const QString& key)
+{
+    using Action = void (WebBrowser::*)();
+    static const QList<std::pair<QString, Action>> actions = {
+        {QStringLiteral("Back"), &WebBrowser::GoBack},   {QStringLiteral("Forward"), &WebBrowser::GoForward},
+        {QStringLiteral("Refresh"), &WebBrowser::Refresh}, {QStringLiteral("Home"), &WebBrowser::GoHome},
+        {QStringLiteral("Search"), &WebBrowser::GoSearch}, {QStringLiteral("Stop"), &WebBrowser::Stop},
+    };
+    for (const auto& [actionKey, action] : actions) {
+        if (actionKey == key) {
+            (forms::form<frmMain>().WB->*action)();
+            return;
+        }
+    }
 }

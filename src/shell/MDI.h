@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QIcon>
+#include <QList>
+#include <QPixmap>
 
 #include "platform/filedialog.h"
 #include <QMainWindow>
-#include <array>
 
 class ClickableLabel;
 class KeywordPanel;
@@ -63,9 +63,9 @@ public:
 
     QMdiArea* clientArea;
 
-    // Faceless: the file-open dialog and the toolbar's pictures.
+    // Faceless: the file-open dialog and the pictures of the navigation buttons on TB.
     filedialog::CommonDialog CD;
-    std::array<QIcon, 6> IL;
+    QList<QPixmap> IL;
 
     QMenu* mnuFile;
     QAction* mnuUpdate;
@@ -80,6 +80,9 @@ public:
     QAction* mnuAbout;
     QAction* mnuDonate;
 
+    // A navigation button on TB: acts on the home view's browser, whichever window is in front.
+    void TB_ButtonClick(const QString& key);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -87,6 +90,7 @@ protected:
 private:
     void createFrame();
     void createToolbar(QWidget* frame);
+    void createNavigationButtons();
     void createBanner();
     void createTopPanel(QWidget* frame);
     void createBottomPanel(QWidget* frame);

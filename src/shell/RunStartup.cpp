@@ -4,7 +4,7 @@
 #include "platform/forms.h"
 #include "platform/msgbox.h"
 #include "platform/runtime.h"
-#include "shell/MDI.h"
+#include "views/frmMain.h"
 #include "shell/UpdateReminder.h"
 #include "shell/modHelp.h"
 
@@ -34,5 +34,5 @@ void RunStartup()
     }
     CheckUpdateReminder();
     CheckOnline();
-    forms::form<MDI>().show();
+    forms::form<frmMain>().show();
 }

@@ -34,3 +34,4 @@ inline QString CoBrandPageAddress() { return siteAddresses().maker + CoBrandPath
 inline QString DownloadPageAddress() { return siteAddresses().maker + DownloadPath; }
 inline QString SearchHomeAddress() { return siteAddresses().searchEngine; }
 inline QString SearchRequestAddress() { return siteAddresses().searchEngine + SearchPath; }
+inline QString SearchLogoAddress() { return siteAddresses().searchEngine + SearchLogoPath; }

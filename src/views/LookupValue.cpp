@@ -1,0 +1,3 @@
+#include "views/LookupValue.h"
+
+QString LookupValue;

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+class BrowserPage;
+class QWebEngineLoadingInfo;
+class QWebEngineProfile;
+class QWebEngineView;
+
+// The embedded web browser of the web views: a page pane with what the windows ask of it and
+// nothing more. Loading goes on inside the pane after a call returns; the events arrive later,
+// from the event loop. Its size and visibility are the widget's own.
+class WebBrowser : public QWidget {
+    Q_OBJECT
+public:
+    explicit WebBrowser(QWidget* parent = nullptr);
+    ~WebBrowser() override;
+
+    // Opens an http or https address or about:blank. Any other text without a scheme is searched
+    // for on the web; a blank text is ignored; other schemes are refused with a short page.
+    void Navigate(const QString& address);
+    // Each does nothing when there is nothing to do (no earlier page, nothing loading).
+    void GoBack();
+    void GoForward();
+    void GoHome();   // the maker's home page
+    void GoSearch(); // the search engine's home page
+    void Refresh();
+    void Stop();
+
+    QString LocationName() const; // the current page's title
+    QString LocationURL() const;  // the current page's address
+
+    // The loaded document. Each runs in the page after those asked for before it.
+    void setBodyHtml(const QString& html);
+    // Elements are found by their name, letter case ignored; a missing one is passed over.
+    void setElementValue(const QString& name, const QString& value);
+    void clickElement(const QString& name);
+
+signals:
+    // The top-level document has finished loading (or failed to, showing an error page) at `url`.
+    void DocumentComplete(const QString& url);
+    // A navigation has ended, whether it finished, failed or was stopped.
+    void DownloadComplete();
+
+private:
+    void reportLoading(const QWebEngineLoadingInfo& loading);
+
+    std::shared_ptr<QWebEngineProfile> m_profile;
+    BrowserPage* m_page;
+    QWebEngineView* m_view;
+};

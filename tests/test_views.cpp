@@ -1,0 +1,622 @@
+#include "lookup/KeywordPanel.h"
+#include "platform/forms.h"
+#include "shell/MDI.h"
+#include "shell/SiteAddresses.h"
+#include "shell/modHelp.h"
+#include "support/Fixtures.h"
+#include "support/HttpServer.h"
+#include "support/WebTestMain.h"
+#include "views/BrowserAddress.h"
+#include "views/LookupValue.h"
+#include "views/NavigationButtons.h"
+#include "views/PageScript.h"
+#include "views/SearchForm.h"
+#include "views/WebBrowser.h"
+#include "views/frmBrowser.h"
+#include "views/frmMain.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QToolBar>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+using Fields = QList<std::pair<QString, QString>>;
+
+namespace {
+
+constexpr int PageTimeout = 20000;
+// How long a request that should not come is given to come all the same.
+constexpr int SettleTime = 1500;
+const QString Caption = QStringLiteral("Cardivex v1.10");
+const QString SearchClient = QStringLiteral("partner-pub-test");
+
+// What the search form sends, as the search engine expects it.
+Fields searchRequestFields(const QString& query)
+{
+    return {{"q", query},
+            {"sa", "Search"},
+            {"client", SearchClient},
+            {"forid", "1"},
+            {"ie", "ISO-8859-1"},
+            {"oe", "ISO-8859-1"},
+            {"cof", "GALT:#008000;GL:1;DIV:#336699;VLC:663399;AH:center;BGC:FFFFFF;LBGC:336699;ALC:0000FF;LC:"
+                    "0000FF;T:000000;GFNT:0000FF;GIMP:0000FF;FORID:1;"},
+            {"hl", "en"}};
+}
+
+// "name=value" per field, so that a mismatch shows which field differs.
+QStringList asText(const Fields& fields)
+{
+    QStringList lines;
+    for (const auto& [name, value] : fields)
+        lines << name + '=' + value;
+    return lines;
+}
+
+QStringList historyOf(const QComboBox& history)
+{
+    QStringList entries;
+    for (int i = 0; i < history.count(); ++i)
+        entries << history.itemText(i);
+    return entries;
+}
+
+WebBrowser& homeBrowser()
+{
+    return *forms::form<frmMain>().WB;
+}
+
+WebBrowser& searchBrowser()
+{
+    return *forms::form<frmBrowser>().brwWebBrowser;
+}
+
+void typeKeyword(const QString& text)
+{
+    forms::form<MDI>().picLeft->txtKey->setText(text);
+}
+
+} // namespace
+
+class TestViews : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void addressesAreOpenedSearchedOrRefused_data();
+    void addressesAreOpenedSearchedOrRefused();
+    void javaScriptStringsArriveUnchanged_data();
+    void javaScriptStringsArriveUnchanged();
+    void searchFormPageHasItsLines();
+
+    void webSearchSendsTheFormsRequest_data();
+    void webSearchSendsTheFormsRequest();
+    void bareTextIsSearchedForWithTheSameRequest();
+    void searchFormIsSubmittedOncePerLoad();
+    void captionAndHistoryFollowThePages();
+    void offlineStartShowsNoticesAndRequestsNothing();
+    void homeViewConsumesTheWaitingAddress();
+    void searchEngineHomeAtLoadSearchesForTheKeyword();
+    void toolbarActsOnHomeViewBehindSearchWindow_data();
+    void toolbarActsOnHomeViewBehindSearchWindow();
+    void unknownToolbarKeyLoadsNothing();
+    void navigationButtonsStandInKeyOrder_data();
+    void navigationButtonsStandInKeyOrder();
+    void refusedAddressesAreNotLoaded_data();
+    void refusedAddressesAreNotLoaded();
+    void pageCannotLeaveTheWeb();
+    void hidingSearchWindowNeverLoadsIt();
+    void childWindowsFillTheFreeArea();
+    void promotionLinkOpensHomePage();
+
+private:
+    void loadAndWait(WebBrowser& browser, const QString& address);
+    void waitForSearchResults();
+
+    HttpServer m_maker;
+    HttpServer m_search;
+    std::unique_ptr<TempAppDir> m_dir;
+    std::unique_ptr<FakeMessageBoxes> m_boxes;
+    SiteAddresses m_realAddresses;
+};
+
+void TestViews::initTestCase()
+{
+    m_realAddresses = setSiteAddresses({m_maker.address(), m_search.address(), SearchClient});
+    m_maker.setTitledPage("/", "Maker home");
+    m_maker.setTitledPage("/a", "Page A");
+    m_maker.setTitledPage("/b", "Page B");
+    m_maker.setHanging("/slow");
+    m_search.setTitledPage("/", "Search home");
+    m_search.setTitledPage("/custom", "Search results");
+}
+
+void TestViews::init()
+{
+    m_dir = std::make_unique<TempAppDir>();
+    m_dir->writeDictionary(rowsWithKeys({"The Tower", "Ace of Cups"}));
+    m_boxes = std::make_unique<FakeMessageBoxes>();
+    OnlineState = 1;
+    LookupValue.clear();
+    m_maker.clearRequests();
+    m_search.clearRequests();
+}
+
+void TestViews::cleanup()
+{
+    QList<QWidget*> loaded = forms::loadedForms();
+    std::reverse(loaded.begin(), loaded.end());
+    for (QWidget* form : loaded)
+        forms::unloadForm(form);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(m_boxes->shown().isEmpty());
+    m_boxes.reset();
+    m_dir.reset();
+}
+
+void TestViews::cleanupTestCase()
+{
+    setSiteAddresses(m_realAddresses);
+}
+
+void TestViews::loadAndWait(WebBrowser& browser, const QString& address)
+{
+    QSignalSpy completed(&browser, &WebBrowser::DocumentComplete);
+    browser.Navigate(address);
+    QTRY_VERIFY_WITH_TIMEOUT(!completed.isEmpty(), PageTimeout);
+}
+
+void TestViews::waitForSearchResults()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(searchBrowser().LocationURL().startsWith(m_search.url("/custom?")), PageTimeout);
+}
+
+void TestViews::addressesAreOpenedSearchedOrRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<AddressKind>("kind");
+    QTest::addColumn<QString>("opened"); // the page, or the query searched for
+
+    QTest::newRow("http page") << "http://example.org/tower.html" << AddressKind::Page
+                               << "http://example.org/tower.html";
+    QTest::newRow("https page, spaces around")
+        << "  https://example.org/a?b=c  " << AddressKind::Page << "https://example.org/a?b=c";
+    QTest::newRow("blank page") << "about:blank" << AddressKind::Page << "about:blank";
+    QTest::newRow("keyword") << "The Tower" << AddressKind::WebSearch << "The Tower";
+    QTest::newRow("keyword, colon and blank")
+        << "Tarot: the tower" << AddressKind::WebSearch << "Tarot: the tower";
+    QTest::newRow("script with blank after colon")
+        << "javascript: alert(1)" << AddressKind::WebSearch << "javascript: alert(1)";
+    QTest::newRow("host without scheme") << "www.example.org" << AddressKind::WebSearch << "www.example.org";
+    QTest::newRow("unfinished web address") << "http://" << AddressKind::WebSearch << "http://";
+    QTest::newRow("script") << "javascript:alert(1)" << AddressKind::Refused << "";
+    QTest::newRow("local file") << "file:///etc/passwd" << AddressKind::Refused << "";
+    QTest::newRow("data") << "data:text/html,<b>x</b>" << AddressKind::Refused << "";
+    QTest::newRow("other about page") << "about:config" << AddressKind::Refused << "";
+    QTest::newRow("upper-case scheme") << "FILE:///etc/passwd" << AddressKind::Refused << "";
+    QTest::newRow("empty") << "" << AddressKind::Nothing << "";
+    QTest::newRow("blanks") << " \t " << AddressKind::Nothing << "";
+}
+
+void TestViews::addressesAreOpenedSearchedOrRefused()
+{
+    QFETCH(QString, text);
+    QFETCH(AddressKind, kind);
+    QFETCH(QString, opened);
+
+    const BrowserTarget target = ResolveAddress(text);
+    QCOMPARE(target.kind, kind);
+    if (kind == AddressKind::Page)
+        QCOMPARE(target.url.toString(), opened);
+    else if (kind == AddressKind::WebSearch)
+        QCOMPARE(target.url, WebSearchAddress(opened));
+    else
+        QVERIFY(target.url.isEmpty());
+}
+
+void TestViews::javaScriptStringsArriveUnchanged_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("quotes") << QStringLiteral("He said \"it's\" `so`");
+    QTest::newRow("backslashes") << QStringLiteral("C:\\new\\table \\u0041");
+    QTest::newRow("script end") << QStringLiteral("</script><script>alert(1)</script>");
+    QTest::newRow("line breaks") << QStringLiteral("one\r\ntwo\nthree\rfour\tfive");
+    QTest::newRow("line and paragraph separators") << QStringLiteral("a\u2028b\u2029c");
+    QTest::newRow("non-Latin letters") << QStringLiteral("König Жрица 塔 \U0001F0A1");
+    QTest::newRow("empty") << QString();
+}
+
+void TestViews::javaScriptStringsArriveUnchanged()
+{
+    QFETCH(QString, text);
+    const QString literal = JavaScriptString(text);
+    for (const QChar character : literal)
+        QVERIFY2(character.unicode() >= 0x20 && character.unicode() < 0x7f, "only printable ASCII");
+    QVERIFY(!literal.contains('<'));
+
+    QWebEngineProfile profile;
+    QWebEnginePage page(&profile);
+    QSignalSpy loaded(&page, &QWebEnginePage::loadFinished);
+    page.load(QUrl("about:blank"));
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), PageTimeout);
+    std::optional<QString> result;
+    page.runJavaScript(literal, [&result](const QVariant& value) { result = value.toString(); });
+    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), PageTimeout);
+    QCOMPARE(*result, text);
+}
+
+void TestViews::searchFormPageHasItsLines()
+{
+    setSiteAddresses({m_maker.address(), "http://search.test/a&b\"", SearchClient});
+    const QString page = SearchFormPage();
+    const QString joined = JoinedSearchFormPage();
+    setSiteAddresses({m_maker.address(), m_search.address(), SearchClient});
+
+    QVERIFY(page.endsWith("</HTML>\r\n"));
+    const QStringList lines = page.split("\r\n");
+    QCOMPARE(lines.size(), 22 + 1);
+    QVERIFY(!page.contains(QRegularExpression("[^\r]\n")));
+    QCOMPARE(lines[3],
+             "<form method=\"get\" action=\"http://search.test/a&amp;b&quot;/custom\" target=\"_top\">");
+    QCOMPARE(lines[6], "<a href=\"http://search.test/a&amp;b&quot;/\">");
+    QCOMPARE(lines[7],
+             "<img src=\"http://search.test/a&amp;b&quot;/logos/Logo_25wht.gif\" border=\"0\" alt=\"Google\" "
+             "align=\"middle\"></img></a>");
+    QCOMPARE(lines[10], "<input type=\"hidden\" name=\"client\" value=\"partner-pub-test\"></input>");
+
+    QCOMPARE(joined.split("\r\n").size(), 21 + 1);
+    QCOMPARE(QString(joined).replace("--></BODY>", "-->\r\n</BODY>"), page);
+}
+
+void TestViews::webSearchSendsTheFormsRequest_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("query");
+    QTest::newRow("spaces kept") << " tower card "
+                                 << " tower card ";
+    QTest::newRow("empty box") << ""
+                               << "";
+    QTest::newRow("only spaces") << "   "
+                                 << "";
+    QTest::newRow("quotes and backslashes") << "say \"hi\" it's C:\\tarot\\"
+                                            << "say \"hi\" it's C:\\tarot\\";
+    QTest::newRow("script end") << "</script><b>tower"
+                                << "</script><b>tower";
+    QTest::newRow("non-Latin letters") << "König Жрица 塔"
+                                       << "König Жрица 塔";
+}
+
+void TestViews::webSearchSendsTheFormsRequest()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, query);
+    typeKeyword(typed);
+    RunWebSearch();
+    QCOMPARE(forms::form<frmBrowser>().QueryString, query);
+
+    QTRY_COMPARE_WITH_TIMEOUT(m_search.requestsTo("/custom").size(), 1, PageTimeout);
+    const HttpRequest request = m_search.requestsTo("/custom").first();
+    QCOMPARE(request.method, "GET");
+    QCOMPARE(asText(request.query), asText(searchRequestFields(query)));
+    QVERIFY(m_maker.requests().isEmpty());
+}
+
+void TestViews::bareTextIsSearchedForWithTheSameRequest()
+{
+    m_search.clearRequests();
+    homeBrowser().Navigate("  Ace of Cups  ");
+    QTRY_COMPARE_WITH_TIMEOUT(m_search.requestsTo("/custom").size(), 1, PageTimeout);
+    QCOMPARE(asText(m_search.requestsTo("/custom").first().query),
+             asText(searchRequestFields("Ace of Cups")));
+}
+
+void TestViews::searchFormIsSubmittedOncePerLoad()
+{
+    typeKeyword("tower");
+    RunWebSearch();
+    waitForSearchResults();
+    loadAndWait(searchBrowser(), "about:blank");
+    QTest::qWait(SettleTime);
+    QCOMPARE(m_search.requestsTo("/custom").size(), 1);
+    QCOMPARE(searchBrowser().LocationURL(), "about:blank");
+
+    RunWebSearch();
+    QTRY_COMPARE_WITH_TIMEOUT(m_search.requestsTo("/custom").size(), 2, PageTimeout);
+}
+
+void TestViews::captionAndHistoryFollowThePages()
+{
+    typeKeyword("tower");
+    RunWebSearch();
+    frmBrowser& window = forms::form<frmBrowser>();
+    QCOMPARE(window.windowTitle(), Caption);
+    waitForSearchResults();
+    QTRY_COMPARE_WITH_TIMEOUT(window.windowTitle(), "Search results", PageTimeout);
+    const QString results = searchBrowser().LocationURL();
+    QCOMPARE(historyOf(*window.cboAddress), QStringList{results});
+
+    for (const char* page : {"/a", "/b", "/a"})
+        loadAndWait(searchBrowser(), m_maker.url(page));
+    QCOMPARE(window.windowTitle(), "Page A");
+    QCOMPARE(historyOf(*window.cboAddress), QStringList({m_maker.url("/a"), m_maker.url("/b"), results}));
+    QCOMPARE(window.cboAddress->currentIndex(), 0);
+}
+
+void TestViews::offlineStartShowsNoticesAndRequestsNothing()
+{
+    OnlineState = 0;
+    LookupValue = m_maker.url("/a");
+    typeKeyword("tower");
+    frmMain& home = forms::form<frmMain>();
+    home.show();
+    RunWebSearch();
+    frmBrowser& search = forms::form<frmBrowser>();
+    QTest::qWait(SettleTime);
+
+    for (auto [browser, notice] :
+         {std::pair{home.WB, home.lblCaption}, {search.brwWebBrowser, search.lblCaption}}) {
+        QVERIFY(browser->isHidden());
+        QVERIFY(!notice->isHidden());
+        QCOMPARE(notice->text(), "You must be connected to the internet in order to use this software.");
+    }
+    QCOMPARE(LookupValue, m_maker.url("/a"));
+    QCOMPARE(search.windowTitle(), Caption);
+    QCOMPARE(search.QueryString, QString());
+    QVERIFY(m_maker.requests().isEmpty());
+    QVERIFY(m_search.requests().isEmpty());
+}
+
+void TestViews::homeViewConsumesTheWaitingAddress()
+{
+    LookupValue = m_maker.url("/a");
+    forms::form<frmMain>();
+    QCOMPARE(LookupValue, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(homeBrowser().LocationName(), "Page A", PageTimeout);
+
+    forms::unload<frmMain>();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    forms::form<frmMain>();
+    QCOMPARE(LookupValue, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(homeBrowser().LocationName(), "Maker home", PageTimeout);
+    QCOMPARE(m_maker.requestsTo("/").size(), 1);
+    QCOMPARE(forms::form<frmMain>().windowTitle(), Caption);
+}
+
+void TestViews::searchEngineHomeAtLoadSearchesForTheKeyword()
+{
+    LookupValue = m_search.address();
+    typeKeyword("  The Tower ");
+    forms::form<frmMain>();
+    QCOMPARE(LookupValue, QString());
+    QTRY_COMPARE_WITH_TIMEOUT(m_search.requestsTo("/custom").size(), 1, PageTimeout);
+    QCOMPARE(asText(m_search.requestsTo("/custom").first().query), asText(searchRequestFields("The Tower")));
+    QTRY_COMPARE_WITH_TIMEOUT(homeBrowser().LocationName(), "Search results", PageTimeout);
+    QVERIFY(m_search.requestsTo("/").isEmpty());
+    QVERIFY(!forms::loaded<frmBrowser>());
+}
+
+void TestViews::toolbarActsOnHomeViewBehindSearchWindow_data()
+{
+    QTest::addColumn<QStringList>("before"); // keys clicked first
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("page");          // the home view's page afterwards
+    QTest::addColumn<QString>("requested");     // on the maker's site (m:) or the search engine's (s:)
+    QTest::addColumn<QStringList>("abandoned"); // requests given up on the maker's site
+
+    const QStringList none;
+    QTest::newRow("Back") << none << "Back"
+                          << "/a"
+                          << "" << none;
+    QTest::newRow("Forward") << QStringList{"Back"} << "Forward"
+                             << "/b"
+                             << "" << none;
+    QTest::newRow("Refresh") << none << "Refresh"
+                             << "/b"
+                             << "m:/b" << none;
+    QTest::newRow("Home") << none << "Home"
+                          << "/"
+                          << "m:/" << none;
+    QTest::newRow("Search") << none << "Search"
+                            << "s:/"
+                            << "s:/" << none;
+    QTest::newRow("Stop") << QStringList{"/slow"} << "Stop"
+                          << "/b"
+                          << "" << QStringList{"/slow"};
+    QTest::newRow("key in other case") << none << "back"
+                                       << "/b"
+                                       << "" << none;
+    QTest::newRow("unknown key") << none << "Print"
+                                 << "/b"
+                                 << "" << none;
+}
+
+void TestViews::toolbarActsOnHomeViewBehindSearchWindow()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, key);
+    QFETCH(QString, page);
+    QFETCH(QString, requested);
+    QFETCH(QStringList, abandoned);
+    const auto address = [this](const QString& where) {
+        return where.startsWith("s:") ? m_search.url(where.mid(2)) : m_maker.url(where);
+    };
+
+    MDI& main = forms::form<MDI>();
+    LookupValue = m_maker.url("/a");
+    forms::form<frmMain>().show();
+    QTRY_COMPARE_WITH_TIMEOUT(homeBrowser().LocationName(), "Page A", PageTimeout);
+    loadAndWait(homeBrowser(), m_maker.url("/b"));
+    for (const QString& step : before) {
+        if (step.startsWith('/')) {
+            homeBrowser().Navigate(m_maker.url(step));
+            QTRY_VERIFY_WITH_TIMEOUT(!m_maker.requestsTo(step).isEmpty(), PageTimeout);
+        } else {
+            main.TB->findChild<QToolButton*>(step)->click();
+            QTRY_VERIFY_WITH_TIMEOUT(homeBrowser().LocationURL() != m_maker.url("/b"), PageTimeout);
+        }
+    }
+    typeKeyword("tower");
+    RunWebSearch();
+    waitForSearchResults();
+    QCOMPARE(main.clientArea->activeSubWindow(), &forms::form<frmBrowser>());
+    const QString results = searchBrowser().LocationURL();
+    m_maker.clearRequests();
+    m_search.clearRequests();
+
+    if (QToolButton* button = main.TB->findChild<QToolButton*>(key))
+        button->click();
+    else
+        main.TB_ButtonClick(key);
+
+    QTRY_COMPARE_WITH_TIMEOUT(homeBrowser().LocationURL(), address(page), PageTimeout);
+    QTest::qWait(SettleTime);
+    QCOMPARE(homeBrowser().LocationURL(), address(page));
+    QCOMPARE(searchBrowser().LocationURL(), results);
+    QStringList seen;
+    for (const HttpRequest& request : m_maker.requests())
+        seen << "m:" + request.path;
+    for (const HttpRequest& request : m_search.requests())
+        seen << "s:" + request.path;
+    QCOMPARE(seen, requested.isEmpty() ? QStringList() : QStringList{requested});
+    QCOMPARE(m_maker.abandoned(), abandoned);
+}
+
+void TestViews::unknownToolbarKeyLoadsNothing()
+{
+    forms::form<MDI>().TB_ButtonClick("Print");
+    QVERIFY(!forms::loaded<frmMain>());
+}
+
+void TestViews::navigationButtonsStandInKeyOrder_data()
+{
+    QTest::addColumn<bool>("searchWindow");
+    QTest::newRow("main window's toolbar") << false;
+    QTest::newRow("search window's hidden toolbar") << true;
+}
+
+void TestViews::navigationButtonsStandInKeyOrder()
+{
+    QFETCH(bool, searchWindow);
+    OnlineState = 0;
+    QWidget* bar = searchWindow ? static_cast<QWidget*>(forms::form<frmBrowser>().tbToolBar) : forms::form<MDI>().TB;
+    const QList<QPixmap>& images = searchWindow ? forms::form<frmBrowser>().imlIcons : forms::form<MDI>().IL;
+
+    QCOMPARE(images.size(), 6);
+    QStringList tooltips;
+    int left = -1;
+    for (qsizetype n = 0; n < NavigationKeys.size(); ++n) {
+        const auto* button = bar->findChild<QToolButton*>(NavigationKeys[n]);
+        QVERIFY(button);
+        tooltips << button->toolTip();
+        QVERIFY(button->text().isEmpty());
+        QCOMPARE(images[n].size(), QSize(24, 24));
+        QCOMPARE(button->icon().pixmap(24, 24).toImage(), images[n].toImage());
+        QVERIFY(button->x() > left);
+        left = button->x();
+    }
+    QCOMPARE(tooltips, NavigationKeys);
+    // The banner box of the main window's toolbar starts at 2880 twips.
+    QVERIFY(bar->findChild<QToolButton*>("Search")->geometry().right() < 2880 / 15);
+    QCOMPARE(bar->isHidden(), searchWindow);
+}
+
+void TestViews::refusedAddressesAreNotLoaded_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::newRow("script") << "javascript:document.title='taken'";
+    QTest::newRow("local file") << "file:///etc/hostname";
+    QTest::newRow("data") << "data:text/html,<title>taken</title>";
+    QTest::newRow("other about page") << "about:version";
+}
+
+void TestViews::refusedAddressesAreNotLoaded()
+{
+    QFETCH(QString, address);
+    LookupValue = m_maker.url("/a");
+    forms::form<frmMain>();
+    QTRY_COMPARE_WITH_TIMEOUT(homeBrowser().LocationName(), "Page A", PageTimeout);
+    m_maker.clearRequests();
+
+    loadAndWait(homeBrowser(), address);
+    QCOMPARE(homeBrowser().LocationURL(), "about:blank");
+    QCOMPARE(homeBrowser().LocationName(), "Address not opened");
+    QVERIFY(m_maker.requests().isEmpty());
+    QVERIFY(m_search.requests().isEmpty());
+}
+
+void TestViews::pageCannotLeaveTheWeb()
+{
+    // A page can send its pane to an address of its own making that is no web page.
+    m_maker.setPage("/leave",
+                    "<html><head><title>Leaving</title><script>location.href = URL.createObjectURL("
+                    "new Blob(['<title>taken</title>'], {type: 'text/html'}));</script></head></html>");
+    LookupValue = m_maker.url("/leave");
+    forms::form<frmMain>();
+    QTRY_COMPARE_WITH_TIMEOUT(homeBrowser().LocationName(), "Address not opened", PageTimeout);
+    QCOMPARE(homeBrowser().LocationURL(), "about:blank");
+}
+
+void TestViews::hidingSearchWindowNeverLoadsIt()
+{
+    HideWebSearch();
+    QVERIFY(!forms::loaded<frmBrowser>());
+
+    forms::form<MDI>().show();
+    typeKeyword("tower");
+    RunWebSearch();
+    waitForSearchResults();
+    const QString results = searchBrowser().LocationURL();
+    HideWebSearch();
+    QVERIFY(forms::loaded<frmBrowser>());
+    QVERIFY(forms::form<frmBrowser>().isHidden());
+    QCOMPARE(searchBrowser().LocationURL(), results);
+}
+
+void TestViews::childWindowsFillTheFreeArea()
+{
+    OnlineState = 0;
+    MDI& main = forms::form<MDI>();
+    main.show();
+    forms::form<frmMain>().show();
+    RunWebSearch();
+    const QList<std::pair<ChildWindow*, QWidget*>> windows = {
+        {&forms::form<frmMain>(), forms::form<frmMain>().WB},
+        {&forms::form<frmBrowser>(), forms::form<frmBrowser>().brwWebBrowser}};
+
+    const auto fillFreeArea = [&] {
+        const QRect freeArea(QPoint(0, 0), main.clientArea->viewport()->size());
+        for (auto [window, browser] : windows)
+            if (window->geometry() != freeArea || browser->geometry() != freeArea)
+                return false;
+        return true;
+    };
+    for (const QSize size : {QSize(800, 600), QSize(1100, 760), QSize(640, 480)}) {
+        main.resize(size);
+        QTRY_VERIFY(fillFreeArea());
+    }
+    for (auto [window, browser] : windows) {
+        QVERIFY(window->windowFlags().testFlag(Qt::FramelessWindowHint));
+        QCOMPARE(window->mdiArea(), main.clientArea);
+    }
+}
+
+void TestViews::promotionLinkOpensHomePage()
+{
+    OnlineState = 0;
+    FakeShell shell;
+    emit forms::form<frmBrowser>().Label61->linkActivated("home");
+    QCOMPARE(shell.opened(), QStringList{HomePageAddress()});
+}
+
+CARDIVEX_WEB_TEST_MAIN(TestViews)
+#include "test_views.moc"
