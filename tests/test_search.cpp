@@ -1,0 +1,355 @@
+#include "lookup/KeywordPanel.h"
+#include "platform/forms.h"
+#include "shell/MDI.h"
+#include "shell/SiteAddresses.h"
+#include "shell/modHelp.h"
+#include "support/Fixtures.h"
+#include "support/HttpServer.h"
+#include "support/WebTestMain.h"
+#include "views/LookupValue.h"
+#include "views/WebBrowser.h"
+#include "views/frmBrowser.h"
+#include "views/frmMain.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int PageTimeout = 15000;
+const QString EnterTerm = QStringLiteral("Please Enter Search Term");
+const QString NotFound = QStringLiteral("Keyword not found - Please search in google\r"
+                                        "Or write to us so that we can add the term in our dictionary");
+const QStringList Keys = {"The Tower", "Tower", "tower card", "Strength", "Tower", "Königrufen"};
+
+enum class Trigger { Button, Enter };
+enum class Mode { Exact, Wildcard, Web };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Trigger)
+Q_DECLARE_METATYPE(Mode)
+
+class TestSearch : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void searchListsMatches_data();
+    void searchListsMatches();
+    void webModeOpensSearchWindow_data();
+    void webModeOpensSearchWindow();
+    void buttonSendsSearchTextToHomeView();
+    void enterBringsHomeViewForward();
+    void optionsOnlyMoveFocus();
+
+    void displayShowsSelectedKeywordsPage();
+    void displayHandsOverUnknownTerm();
+    void displayWithEmptyBoxRefillsOnce();
+    void displayAfterEmptySearchSaysNotFound();
+    void displayWithWebOptionSearchesWeb();
+    void doubleClickIgnoresWebOption();
+
+    void unreadableDictionaryIsReported_data();
+    void unreadableDictionaryIsReported();
+
+private:
+    KeywordPanel& panel() { return *forms::form<MDI>().picLeft; }
+    QStringList listed();
+    void choose(Mode mode);
+    void run(Trigger trigger);
+    void select(const QString& keyword);
+
+    HttpServer m_maker;
+    HttpServer m_search;
+    std::unique_ptr<TempAppDir> m_dir;
+    std::unique_ptr<FakeMessageBoxes> m_boxes;
+    SiteAddresses m_realAddresses;
+};
+
+void TestSearch::initTestCase()
+{
+    m_realAddresses = setSiteAddresses({m_maker.address(), m_search.address(), QStringLiteral("partner")});
+    m_maker.setTitledPage("/", "Maker home");
+    m_maker.setTitledPage("/tower", "The Tower");
+    m_maker.setTitledPage("/konig", "Königrufen");
+    m_search.setTitledPage("/custom", "Search results");
+}
+
+void TestSearch::init()
+{
+    m_dir = std::make_unique<TempAppDir>();
+    std::vector<DictionaryRow> rows = rowsWithKeys(Keys);
+    rows[0].Link = m_maker.url("/tower");
+    rows[5].Link = m_maker.url("/konig");
+    m_dir->writeDictionary(rows);
+    m_boxes = std::make_unique<FakeMessageBoxes>();
+    OnlineState = 1;
+    LookupValue.clear();
+    forms::form<frmMain>().show(); // as start-up leaves it
+    QTRY_VERIFY_WITH_TIMEOUT(!m_maker.requestsTo("/").isEmpty(), PageTimeout);
+    m_maker.clearRequests();
+    m_search.clearRequests();
+}
+
+void TestSearch::cleanup()
+{
+    QList<QWidget*> loaded = forms::loadedForms();
+    std::reverse(loaded.begin(), loaded.end());
+    for (QWidget* form : loaded)
+        forms::unloadForm(form);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_boxes.reset();
+    m_dir.reset();
+}
+
+void TestSearch::cleanupTestCase()
+{
+    setSiteAddresses(m_realAddresses);
+}
+
+QStringList TestSearch::listed()
+{
+    QStringList texts;
+    for (int i = 0; i < panel().lstKeys->topLevelItemCount(); ++i)
+        texts << panel().lstKeys->topLevelItem(i)->text(0);
+    return texts;
+}
+
+void TestSearch::choose(Mode mode)
+{
+    QRadioButton* option = mode == Mode::Exact ? panel().optExact
+                           : mode == Mode::Wildcard ? panel().optWildCard
+                                                    : panel().optGoogle;
+    option->setChecked(true);
+}
+
+void TestSearch::run(Trigger trigger)
+{
+    if (trigger == Trigger::Button)
+        panel().cmdSearch->click();
+    else
+        QTest::keyClick(panel().txtKey, Qt::Key_Return);
+}
+
+void TestSearch::select(const QString& keyword)
+{
+    const QList<QTreeWidgetItem*> found = panel().lstKeys->findItems(keyword, Qt::MatchExactly);
+    QVERIFY(!found.isEmpty());
+    panel().lstKeys->setCurrentItem(found.first());
+}
+
+void TestSearch::searchListsMatches_data()
+{
+    QTest::addColumn<Trigger>("trigger");
+    QTest::addColumn<Mode>("mode");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("messages");
+    const QStringList before = {"an earlier result"};
+    const QStringList none;
+    for (Trigger trigger : {Trigger::Button, Trigger::Enter}) {
+        const char* t = trigger == Trigger::Button ? "button" : "enter";
+        auto row = [t](const char* name) -> QTestData& { return QTest::addRow("%s: %s", t, name); };
+        row("prefix in any case, spaces trimmed") << trigger << Mode::Exact << "  TOWER "
+                                                  << QStringList{"Tower", "tower card", "Tower"} << none;
+        row("substring, asterisks dropped") << trigger << Mode::Wildcard << "*tow*"
+                                            << QStringList{"The Tower", "Tower", "tower card", "Tower"} << none;
+        row("t*r is tr") << trigger << Mode::Wildcard << "t*r" << QStringList{"Strength"} << none;
+        row("* lists every keyword") << trigger << Mode::Wildcard << "*" << Keys << none;
+        row("trailing space kept") << trigger << Mode::Wildcard << "tower " << QStringList{"tower card"} << none;
+        row("non-ASCII") << trigger << Mode::Exact << "KÖNIG" << QStringList{"Königrufen"} << none;
+        row("no match") << trigger << Mode::Exact << "zzz" << QStringList{} << QStringList{NotFound};
+    }
+    QTest::newRow("button: empty box") << Trigger::Button << Mode::Exact << "" << before << QStringList{EnterTerm};
+    // Typing the spaces has refilled the list already.
+    QTest::newRow("button: only spaces") << Trigger::Button << Mode::Wildcard << "   " << Keys
+                                         << QStringList{EnterTerm};
+    QTest::newRow("enter: empty box refills") << Trigger::Enter << Mode::Wildcard << "" << Keys
+                                              << QStringList{EnterTerm};
+    QTest::newRow("enter: spaces are a term") << Trigger::Enter << Mode::Exact << "   " << Keys << none;
+}
+
+void TestSearch::searchListsMatches()
+{
+    QFETCH(Trigger, trigger);
+    QFETCH(Mode, mode);
+    QFETCH(QString, text);
+    panel().ShowKeywords({"an earlier result"});
+    choose(mode);
+    panel().txtKey->setText(text);
+    run(trigger);
+    QTEST(listed(), "expected");
+    QTEST(m_boxes->prompts(), "messages");
+    QCOMPARE(panel().txtKey->text(), text);
+    QVERIFY(!forms::loaded<frmBrowser>());
+}
+
+void TestSearch::webModeOpensSearchWindow_data()
+{
+    QTest::addColumn<Trigger>("trigger");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("button") << Trigger::Button << "tower" << true;
+    QTest::newRow("button, empty box") << Trigger::Button << "" << false;
+    QTest::newRow("enter, empty box") << Trigger::Enter << "" << true;
+}
+
+void TestSearch::webModeOpensSearchWindow()
+{
+    QFETCH(Trigger, trigger);
+    QFETCH(QString, text);
+    QFETCH(bool, opened);
+    choose(Mode::Web);
+    panel().txtKey->setText(text);
+    run(trigger);
+    QCOMPARE(forms::loaded<frmBrowser>(), opened);
+    QCOMPARE(m_boxes->prompts(), opened ? QStringList{} : QStringList{EnterTerm});
+    QCOMPARE(panel().lstKeys->topLevelItemCount(), Keys.size());
+    if (opened) {
+        QVERIFY(forms::form<frmBrowser>().isVisible());
+        QTRY_COMPARE_WITH_TIMEOUT(m_search.requestsTo("/custom").size(), 1, PageTimeout);
+        QCOMPARE(m_search.requestsTo("/custom").first().queryValue("q"), text);
+    }
+}
+
+void TestSearch::buttonSendsSearchTextToHomeView()
+{
+    panel().txtKey->setText(QStringLiteral(" Tower "));
+    panel().cmdSearch->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_search.requestsTo("/custom").size(), 1, PageTimeout);
+    QCOMPARE(m_search.requestsTo("/custom").first().queryValue("q"), QStringLiteral("Tower"));
+}
+
+void TestSearch::enterBringsHomeViewForward()
+{
+    RunWebSearch();
+    QVERIFY(forms::form<frmBrowser>().isVisible());
+    choose(Mode::Wildcard);
+    panel().txtKey->setText(QStringLiteral("*tow*"));
+    QTest::keyClick(panel().txtKey, Qt::Key_Return);
+    QVERIFY(!forms::form<frmBrowser>().isVisible());
+    QVERIFY(forms::form<frmMain>().isVisible());
+    QCOMPARE(LookupValue, QStringLiteral("tow"));
+    QTest::qWait(300);
+    QVERIFY(m_maker.requests().isEmpty()); // nothing is navigated
+}
+
+void TestSearch::optionsOnlyMoveFocus()
+{
+    forms::form<MDI>().show();
+    QVERIFY(QTest::qWaitForWindowActive(&forms::form<MDI>()));
+    panel().ShowKeywords({"an earlier result"});
+    panel().txtKey->setText(QStringLiteral("tow"));
+    for (QRadioButton* option : {panel().optWildCard, panel().optGoogle, panel().optExact}) {
+        panel().cmdSearch->setFocus();
+        QTest::mouseClick(option, Qt::LeftButton);
+        QTRY_VERIFY(panel().txtKey->hasFocus());
+    }
+    QCOMPARE(listed(), QStringList{"an earlier result"});
+    QCOMPARE(panel().txtKey->text(), QStringLiteral("tow"));
+    QVERIFY(m_boxes->shown().isEmpty());
+}
+
+void TestSearch::displayShowsSelectedKeywordsPage()
+{
+    RunWebSearch();
+    panel().txtKey->setText(QStringLiteral("   ")); // spaces are not empty for Display
+    select("Königrufen");
+    panel().cmdDisplay->click();
+    QCOMPARE(panel().txtKey->text(), QStringLiteral("Königrufen"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_maker.requestsTo("/konig").size(), 1, PageTimeout);
+    QVERIFY(!forms::form<frmBrowser>().isVisible());
+    QVERIFY(forms::form<frmMain>().isVisible());
+    QVERIFY(m_boxes->shown().isEmpty());
+}
+
+void TestSearch::displayHandsOverUnknownTerm()
+{
+    panel().txtKey->setText(QStringLiteral("  Wands "));
+    panel().cmdDisplay->click();
+    QTRY_COMPARE_WITH_TIMEOUT(m_search.requestsTo("/custom").size(), 1, PageTimeout);
+    QCOMPARE(m_search.requestsTo("/custom").first().queryValue("q"), QStringLiteral("wands"));
+}
+
+void TestSearch::displayWithEmptyBoxRefillsOnce()
+{
+    select("Strength");
+    panel().cmdDisplay->click();
+    panel().cmdDisplay->click();
+    QCOMPARE(listed(), Keys);
+    QCOMPARE(m_boxes->prompts(), QStringList({EnterTerm, EnterTerm}));
+    QCOMPARE(panel().txtKey->text(), QString());
+}
+
+void TestSearch::displayAfterEmptySearchSaysNotFound()
+{
+    panel().txtKey->setText(QStringLiteral("zzz"));
+    panel().cmdSearch->click();
+    panel().cmdDisplay->click();
+    QCOMPARE(m_boxes->prompts(), QStringList({NotFound, NotFound}));
+    QCOMPARE(panel().txtKey->text(), QStringLiteral("zzz"));
+    QTest::qWait(300);
+    QVERIFY(m_search.requests().isEmpty());
+}
+
+void TestSearch::displayWithWebOptionSearchesWeb()
+{
+    choose(Mode::Web);
+    panel().cmdDisplay->click();
+    QVERIFY(forms::form<frmBrowser>().isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(m_search.requestsTo("/custom").size(), 1, PageTimeout);
+    QCOMPARE(m_search.requestsTo("/custom").first().queryValue("q"), QString());
+    QVERIFY(m_boxes->shown().isEmpty());
+}
+
+void TestSearch::doubleClickIgnoresWebOption()
+{
+    choose(Mode::Web);
+    select("The Tower");
+    emit panel().lstKeys->itemActivated(panel().lstKeys->currentItem(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(m_maker.requestsTo("/tower").size(), 1, PageTimeout);
+    QVERIFY(!forms::loaded<frmBrowser>());
+}
+
+void TestSearch::unreadableDictionaryIsReported_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("display") << "display";
+    QTest::newRow("double click") << "double click";
+    QTest::newRow("search button") << "search";
+    QTest::newRow("enter") << "enter";
+}
+
+void TestSearch::unreadableDictionaryIsReported()
+{
+    QFETCH(QString, action);
+    select("Strength");
+    panel().txtKey->setText(QStringLiteral("tow"));
+    LookupValue = QStringLiteral("kept");
+    QVERIFY(QFile::remove(m_dir->dictionaryPath()));
+
+    if (action == "display")
+        panel().cmdDisplay->click();
+    else if (action == "double click")
+        emit panel().lstKeys->itemActivated(panel().lstKeys->currentItem(), 0);
+    else
+        run(action == "search" ? Trigger::Button : Trigger::Enter);
+
+    QCOMPARE(m_boxes->shown().size(), 1);
+    QVERIFY2(m_boxes->prompts().first().contains(m_dir->dictionaryPath()), qPrintable(m_boxes->prompts().first()));
+    QCOMPARE(listed(), Keys);
+    QCOMPARE(panel().txtKey->text(), QStringLiteral("tow"));
+    QCOMPARE(LookupValue, QStringLiteral("kept"));
+}
+
+CARDIVEX_WEB_TEST_MAIN(TestSearch)
+#include "test_search.moc"
