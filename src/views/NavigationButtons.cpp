@@ -8,7 +8,7 @@
 namespace {
 
 constexpr int ImageSize = 24;
-constexpr int ButtonWidth = 31; // six buttons stay left of the banner at 2880 twips
+constexpr int ButtonWidth = 26; // six buttons end left of the banner label at 2400 twips
 constexpr int ButtonHeight = 30;
 
 const QColor Green(40, 150, 60);
