@@ -102,11 +102,7 @@ void TestSearch::init()
 
 void TestSearch::cleanup()
 {
-    QList<QWidget*> loaded = forms::loadedForms();
-    std::reverse(loaded.begin(), loaded.end());
-    for (QWidget* form : loaded)
-        forms::unloadForm(form);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    unloadEveryForm();
     m_boxes.reset();
     m_dir.reset();
 }

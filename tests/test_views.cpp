@@ -154,11 +154,7 @@ void TestViews::init()
 
 void TestViews::cleanup()
 {
-    QList<QWidget*> loaded = forms::loadedForms();
-    std::reverse(loaded.begin(), loaded.end());
-    for (QWidget* form : loaded)
-        forms::unloadForm(form);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    unloadEveryForm();
     QVERIFY(m_boxes->shown().isEmpty());
     m_boxes.reset();
     m_dir.reset();

@@ -197,6 +197,16 @@ void KeywordPanel::listMatches(Recordset& rows, bool wildcard)
     }
 }
 
+// An empty box brings every keyword back and asks for a term.
+bool KeywordPanel::refillWhenBoxEmpty(Recordset& rows)
+{
+    if (!txtKey->text().isEmpty())
+        return false;
+    ShowKeywords(AllKeywords(rows));
+    askForTerm();
+    return true;
+}
+
 void KeywordPanel::askForTerm()
 {
     msgbox::MsgBox(EnterTermMessage, msgbox::vbInformation);
@@ -218,11 +228,8 @@ void KeywordPanel::cmdDisplay_Click()
     Dictionary dictionary;
     if (!openDictionary(dictionary))
         return;
-    if (txtKey->text().isEmpty()) {
-        ShowKeywords(AllKeywords(*dictionary.rows));
-        askForTerm();
+    if (refillWhenBoxEmpty(*dictionary.rows))
         return;
-    }
     takeSelectedKeyword();
     lookUpAndShow(*dictionary.rows, TrimSpaces(txtKey->text()).toLower());
 }
@@ -270,11 +277,8 @@ void KeywordPanel::txtKey_KeyPress(int keyAscii)
     Dictionary dictionary;
     if (!openDictionary(dictionary))
         return;
-    if (txtKey->text().isEmpty()) {
-        ShowKeywords(AllKeywords(*dictionary.rows));
-        askForTerm();
+    if (refillWhenBoxEmpty(*dictionary.rows))
         return;
-    }
     listMatches(*dictionary.rows, optWildCard->isChecked());
     if (lstKeys->topLevelItemCount() == 0) {
         sayNotFound();

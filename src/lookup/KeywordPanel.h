@@ -53,6 +53,7 @@ private:
     void takeSelectedKeyword();
     void lookUpAndShow(Recordset& rows, const QString& term);
     void listMatches(Recordset& rows, bool wildcard);
+    bool refillWhenBoxEmpty(Recordset& rows);
     void askForTerm();
     void sayNotFound();
 };

@@ -1,5 +1,6 @@
 #include "support/Fixtures.h"
 
+#include "platform/forms.h"
 #include "platform/runtime.h"
 #include "platform/settings.h"
 
@@ -106,4 +107,13 @@ TempSettings::TempSettings()
 TempSettings::~TempSettings()
 {
     settings::setDirectory(QString());
+}
+
+void unloadEveryForm()
+{
+    QList<QWidget*> loaded = forms::loadedForms();
+    std::reverse(loaded.begin(), loaded.end());
+    for (QWidget* form : loaded)
+        forms::unloadForm(form);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -73,3 +73,7 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// Unloads every window, the last loaded first, and lets them go at once, so the next test starts
+// with none.
+void unloadEveryForm();
