@@ -3,12 +3,12 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QByteArray>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QPasswordDigestor>
+
+#include <openssl/evp.h>
 
 namespace {
 
@@ -39,8 +39,12 @@ QByteArray rawKeyPragma(const QString& password, const QByteArray& salt)
     auto found = cache.constFind(id);
     if (found != cache.cend())
         return *found;
-    const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha1, password.toUtf8(), salt,
-                                                               KdfIterations, KeySize);
+    // OpenSSL's PBKDF2 is the one SQLCipher itself uses, and twice as fast as Qt's: this is paid
+    // at every start of the program.
+    const QByteArray secret = password.toUtf8();
+    QByteArray key(KeySize, '\0');
+    PKCS5_PBKDF2_HMAC_SHA1(secret.constData(), int(secret.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
+                           int(salt.size()), KdfIterations, KeySize, reinterpret_cast<unsigned char*>(key.data()));
     const QByteArray pragma = "PRAGMA key = \"x'" + key.toHex() + "'\";";
     cache.insert(id, pragma);
     return pragma;
