@@ -521,8 +521,8 @@ void TestViews::navigationButtonsStandInKeyOrder()
         left = button->x();
     }
     QCOMPARE(tooltips, NavigationKeys);
-    // The banner box of the main window's toolbar starts at 2880 twips.
-    QVERIFY(bar->findChild<QToolButton*>("Search")->geometry().right() < 2880 / 15);
+    // The banner of the main window's toolbar starts with Label4 at 2400 twips.
+    QVERIFY(bar->findChild<QToolButton*>("Search")->geometry().right() < 2400 / 15);
     QCOMPARE(bar->isHidden(), searchWindow);
 }
 

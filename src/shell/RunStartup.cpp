@@ -4,9 +4,9 @@
 #include "platform/forms.h"
 #include "platform/msgbox.h"
 #include "platform/runtime.h"
-#include "views/frmMain.h"
 #include "shell/UpdateReminder.h"
 #include "shell/modHelp.h"
+#include "views/frmMain.h"
 
 namespace {
 
