@@ -4,9 +4,12 @@
 #include "platform/forms.h"
 #include "platform/msgbox.h"
 #include "platform/runtime.h"
+#include "shell/ApplicationIcon.h"
 #include "shell/UpdateReminder.h"
 #include "shell/modHelp.h"
 #include "views/frmMain.h"
+
+#include <QGuiApplication>
 
 namespace {
 
@@ -24,6 +27,7 @@ void Refuse(const QString& message)
 
 void RunStartup()
 {
+    QGuiApplication::setWindowIcon(ApplicationIcon());
     if (!runtime::normalFileExists(DataFilePath())) {
         Refuse(MissingFilesMessage);
         return;
