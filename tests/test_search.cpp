@@ -47,6 +47,8 @@ private slots:
     void searchListsMatches();
     void webModeOpensSearchWindow_data();
     void webModeOpensSearchWindow();
+    void exactSearchOfEmptyTable_data();
+    void exactSearchOfEmptyTable();
     void buttonSendsSearchTextToHomeView();
     void enterBringsHomeViewForward();
     void optionsOnlyMoveFocus();
@@ -215,6 +217,26 @@ void TestSearch::webModeOpensSearchWindow()
         QTRY_COMPARE_WITH_TIMEOUT(m_search.requestsTo("/custom").size(), 1, PageTimeout);
         QCOMPARE(m_search.requestsTo("/custom").first().queryValue("q"), text);
     }
+}
+
+void TestSearch::exactSearchOfEmptyTable_data()
+{
+    QTest::addColumn<Trigger>("trigger");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("button keeps the list") << Trigger::Button << QStringList{"an earlier result"} << QStringList{};
+    QTest::newRow("enter empties it") << Trigger::Enter << QStringList{} << QStringList{NotFound};
+}
+
+void TestSearch::exactSearchOfEmptyTable()
+{
+    QFETCH(Trigger, trigger);
+    m_dir->writeDictionary({});
+    panel().ShowKeywords({"an earlier result"});
+    panel().txtKey->setText(QStringLiteral("tow"));
+    run(trigger);
+    QTEST(listed(), "expected");
+    QTEST(m_boxes->prompts(), "messages");
 }
 
 void TestSearch::buttonSendsSearchTextToHomeView()
