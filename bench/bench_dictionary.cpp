@@ -95,8 +95,7 @@ struct KeyedHandle {
     bool open(const QString& path)
     {
         const QByteArray keyPragma = "PRAGMA key = '" + DictionaryPassword.toUtf8() + "';";
-        return sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) ==
-                   SQLITE_OK &&
+        return sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
                sqlite3_exec(db, keyPragma.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     }
 };

@@ -35,7 +35,8 @@ public:
         QFile::setPermissions(root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         std::vector<DictionaryRow> rows;
         for (int i = 0; i < Keywords; ++i)
-            rows.push_back({QStringLiteral("Keyword %1").arg(i), QStringLiteral("https://example.org/%1").arg(i), QString()});
+            rows.push_back(
+                {QStringLiteral("Keyword %1").arg(i), QStringLiteral("https://example.org/%1").arg(i), QString()});
         m_ready = QFile::copy(QStringLiteral(STARTUP_PROBE), probe()) &&
                   CreateDictionaryFile(root.filePath("app/tarot.dll"), rows).ok();
     }

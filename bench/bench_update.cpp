@@ -19,8 +19,8 @@ Rows dictionaryRows(int count)
     Rows rows;
     rows.reserve(size_t(count));
     for (int i = 0; i < count; ++i)
-        rows.push_back({QStringLiteral("Keyword %1").arg(i),
-                        QStringLiteral("https://example.org/tarot/%1.html").arg(i), std::nullopt});
+        rows.push_back({QStringLiteral("Keyword %1").arg(i), QStringLiteral("https://example.org/tarot/%1.html").arg(i),
+                        std::nullopt});
     return rows;
 }
 
@@ -30,9 +30,8 @@ Rows updateRows(int count)
     Rows rows;
     rows.reserve(size_t(count));
     for (int i = 0; i < count; ++i) {
-        const QString link =
-            i % 2 ? QStringLiteral("https://example.org/tarot/new/%1.html").arg(i)
-                  : QStringLiteral("https://example.org/tarot/%1.html").arg(qint64(i) * 7919 % count);
+        const QString link = i % 2 ? QStringLiteral("https://example.org/tarot/new/%1.html").arg(i)
+                                   : QStringLiteral("https://example.org/tarot/%1.html").arg(qint64(i) * 7919 % count);
         rows.push_back({QStringLiteral("New keyword %1").arg(i), link, UpdateMarker});
     }
     return rows;
@@ -125,7 +124,8 @@ Rows mergedRows(int count)
 }
 
 // Times `merge` on a fresh copy of the dictionary each time, and checks the rows it leaves.
-template <class Merge> void timeMerges(benchmark::State& state, Merge merge)
+template <class Merge>
+void timeMerges(benchmark::State& state, Merge merge)
 {
     const int count = int(state.range(0));
     const MergeFiles files(count);
@@ -138,8 +138,7 @@ template <class Merge> void timeMerges(benchmark::State& state, Merge merge)
         state.ResumeTiming();
         const MergeResult result = merge(files.updatePath(), files.dictionaryPath());
         state.PauseTiming();
-        if (result.outcome != MergeOutcome::Merged || result.added != count / 2 ||
-            files.dictionary() != expected)
+        if (result.outcome != MergeOutcome::Merged || result.added != count / 2 || files.dictionary() != expected)
             state.SkipWithError("the merge did not leave the expected rows");
         state.ResumeTiming();
     }

@@ -35,10 +35,18 @@ void TestDictionary::parsesConnectionString_data()
     QTest::addColumn<QString>("connectionString");
     QTest::addColumn<QString>("password");
     QTest::addColumn<QString>("path");
-    QTest::newRow("plain") << "UID=;PWD=secret;DBQ=/a/tarot.dll" << "secret" << "/a/tarot.dll";
-    QTest::newRow("path with ; and spaces") << "UID=;PWD=pw;DBQ=/my dir;x/ta rot.dll" << "pw" << "/my dir;x/ta rot.dll";
-    QTest::newRow("path holding PWD=") << "PWD=pw;DBQ=/x/PWD=y" << "pw" << "/x/PWD=y";
-    QTest::newRow("no path") << "UID=;PWD=pw" << "pw" << "";
+    QTest::newRow("plain") << "UID=;PWD=secret;DBQ=/a/tarot.dll"
+                           << "secret"
+                           << "/a/tarot.dll";
+    QTest::newRow("path with ; and spaces") << "UID=;PWD=pw;DBQ=/my dir;x/ta rot.dll"
+                                            << "pw"
+                                            << "/my dir;x/ta rot.dll";
+    QTest::newRow("path holding PWD=") << "PWD=pw;DBQ=/x/PWD=y"
+                                       << "pw"
+                                       << "/x/PWD=y";
+    QTest::newRow("no path") << "UID=;PWD=pw"
+                             << "pw"
+                             << "";
 }
 
 void TestDictionary::parsesConnectionString()
@@ -141,14 +149,22 @@ void TestDictionary::refusesUnreadableFiles_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("expectedWords");
-    QTest::newRow("missing") << "missing" << "does not exist";
-    QTest::newRow("directory") << "directory" << "is not a file";
-    QTest::newRow("zero bytes") << "empty" << "holds no table";
-    QTest::newRow("text file") << "text" << "damaged";
-    QTest::newRow("damaged database") << "damaged" << "damaged";
-    QTest::newRow("wrong password") << "wrong password" << "damaged";
-    QTest::newRow("plain SQLite file") << "plain" << "damaged";
-    QTest::newRow("no table tarot") << "no table" << "holds no table \"tarot\"";
+    QTest::newRow("missing") << "missing"
+                             << "does not exist";
+    QTest::newRow("directory") << "directory"
+                               << "is not a file";
+    QTest::newRow("zero bytes") << "empty"
+                                << "holds no table";
+    QTest::newRow("text file") << "text"
+                               << "damaged";
+    QTest::newRow("damaged database") << "damaged"
+                                      << "damaged";
+    QTest::newRow("wrong password") << "wrong password"
+                                    << "damaged";
+    QTest::newRow("plain SQLite file") << "plain"
+                                       << "damaged";
+    QTest::newRow("no table tarot") << "no table"
+                                    << "holds no table \"tarot\"";
 }
 
 static void makeFile(const QString& kind, const QString& path)

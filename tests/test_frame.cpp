@@ -98,9 +98,8 @@ void TestFrame::menuBarReadsFileHelpDonate()
     QCOMPARE(captions(mdi.mnuFile->actions()), QStringList({"&Update", "-", "E&xit"}));
     QCOMPARE(mdi.mnuFile->actions(), QList<QAction*>({mdi.mnuUpdate, mdi.mnuFileSep1, mdi.mnuExit}));
 
-    QCOMPARE(captions(mdi.mnuHelp->actions()),
-             QStringList({"&Online Help", "&Visit Us Online", "-", "Check for Software &Update", "-",
-                          "&About Software"}));
+    QCOMPARE(captions(mdi.mnuHelp->actions()), QStringList({"&Online Help", "&Visit Us Online", "-",
+                                                            "Check for Software &Update", "-", "&About Software"}));
     QCOMPARE(mdi.mnuHelp->actions(), QList<QAction*>({mdi.mnuOnline, mdi.mnuVisit, mdi.mnuHelpSep1,
                                                       mdi.mnuUpdateSoftware, mdi.mnuHelpSep2, mdi.mnuAbout}));
 }
@@ -210,8 +209,7 @@ void TestFrame::resizeFitsListAndButtons_data()
     // puts the buttons' right edges 20 pixels (300 twips) inside the outer width.
     QTest::newRow("larger") << QSize(700, 500) << QSize(800, 600) << 276 << 714;
     QTest::newRow("screen of 1024 x 738") << QSize(700, 500) << QSize(1024, 738) << 414 << 938;
-    QTest::newRow("too low for the list: it keeps its last height")
-        << QSize(800, 600) << QSize(400, 300) << 276 << 314;
+    QTest::newRow("too low for the list: it keeps its last height") << QSize(800, 600) << QSize(400, 300) << 276 << 314;
 }
 
 void TestFrame::resizeFitsListAndButtons()
@@ -247,8 +245,7 @@ void TestFrame::linksOpenTheirPage_data()
     QTest::newRow("Visit Us Online") << "mnuVisit" << site;
     QTest::newRow("product label") << "Label4" << site;
     QTest::newRow("banner link") << "Label61" << site;
-    QTest::newRow("Check for Software Update")
-        << "mnuUpdateSoftware" << site + "/cardivex/download-cardivex.html";
+    QTest::newRow("Check for Software Update") << "mnuUpdateSoftware" << site + "/cardivex/download-cardivex.html";
     QTest::newRow("co-brand link") << "Label3" << site + "/co-brand.html";
     QTest::newRow("co-brand text reacts to nothing") << "Label2" << QString();
     QTest::newRow("advertising placeholder reacts to nothing") << "Label9" << QString();

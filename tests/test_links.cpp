@@ -59,10 +59,10 @@ void TestLinks::pagesFollowTheSiteAddress()
     OpenDownloadPage();
     setSiteAddresses(previous);
 
-    QCOMPARE(shell.opened(), QStringList({"http://127.0.0.1:8080/donate.html",
-                                          "http://127.0.0.1:8080/cardivex/cardivex-help.html",
-                                          "http://127.0.0.1:8080/co-brand.html", "http://127.0.0.1:8080",
-                                          "http://127.0.0.1:8080/cardivex/download-cardivex.html"}));
+    QCOMPARE(shell.opened(),
+             QStringList({"http://127.0.0.1:8080/donate.html", "http://127.0.0.1:8080/cardivex/cardivex-help.html",
+                          "http://127.0.0.1:8080/co-brand.html", "http://127.0.0.1:8080",
+                          "http://127.0.0.1:8080/cardivex/download-cardivex.html"}));
 }
 
 void TestLinks::checkOnlineKeepsOnlyExactlyOne_data()

@@ -21,12 +21,18 @@ void TestMatching::stripsWildcards_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("stripped");
-    QTest::newRow("around") << "*tow*" << "tow";
-    QTest::newRow("trailing") << "tow*" << "tow";
-    QTest::newRow("inside") << "t*ow" << "tow";
-    QTest::newRow("none") << "tow" << "tow";
-    QTest::newRow("only asterisks") << "***" << "";
-    QTest::newRow("spaces kept") << " t* r " << " t r ";
+    QTest::newRow("around") << "*tow*"
+                            << "tow";
+    QTest::newRow("trailing") << "tow*"
+                              << "tow";
+    QTest::newRow("inside") << "t*ow"
+                            << "tow";
+    QTest::newRow("none") << "tow"
+                          << "tow";
+    QTest::newRow("only asterisks") << "***"
+                                    << "";
+    QTest::newRow("spaces kept") << " t* r "
+                                 << " t r ";
 }
 
 void TestMatching::stripsWildcards()
@@ -39,10 +45,14 @@ void TestMatching::trimsOnlySpaces_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("trimmed");
-    QTest::newRow("both ends") << "  TOWER " << "TOWER";
-    QTest::newRow("inner kept") << " The  Tower " << "The  Tower";
-    QTest::newRow("only spaces") << "   " << "";
-    QTest::newRow("tab is not a space") << "\ttow\t" << "\ttow\t";
+    QTest::newRow("both ends") << "  TOWER "
+                               << "TOWER";
+    QTest::newRow("inner kept") << " The  Tower "
+                                << "The  Tower";
+    QTest::newRow("only spaces") << "   "
+                                 << "";
+    QTest::newRow("tab is not a space") << "\ttow\t"
+                                        << "\ttow\t";
 }
 
 void TestMatching::trimsOnlySpaces()
@@ -52,8 +62,8 @@ void TestMatching::trimsOnlySpaces()
 }
 
 static const QStringList Keywords = {
-    "The Tower", "Tower", "tower card", "Strength", "", "Königrufen", "Éliphas Lévi",
-    "Таро", "Straße", "Tower", "towering ", "İstanbul Deck",
+    "The Tower",    "Tower", "tower card", "Strength", "",          "Königrufen",
+    "Éliphas Lévi", "Таро",  "Straße",     "Tower",    "towering ", "İstanbul Deck",
 };
 
 void TestMatching::matchesKeywords_data()
@@ -69,13 +79,13 @@ void TestMatching::matchesKeywords_data()
     QTest::newRow("prefix with accent capital") << false << "éli" << QStringList{"Éliphas Lévi"};
     QTest::newRow("prefix Cyrillic") << false << "та" << QStringList{"Таро"};
     QTest::newRow("no match") << false << "zzz" << QStringList{};
-    QTest::newRow("substring anywhere")
-        << true << "tow" << QStringList{"The Tower", "Tower", "tower card", "Tower", "towering "};
+    QTest::newRow("substring anywhere") << true << "tow"
+                                        << QStringList{"The Tower", "Tower", "tower card", "Tower", "towering "};
     QTest::newRow("substring after stripping t*r") << true << "tr" << QStringList{"Strength", "Straße"};
     QTest::newRow("trailing space in pattern") << true << "tower " << QStringList{"tower card"};
     QTest::newRow("empty pattern skips empty keyword")
-        << true << "" << QStringList{"The Tower", "Tower", "tower card", "Strength", "Königrufen", "Éliphas Lévi",
-                                     "Таро", "Straße", "Tower", "towering ", "İstanbul Deck"};
+        << true << "" << QStringList{"The Tower", "Tower",  "tower card", "Strength",  "Königrufen",   "Éliphas Lévi",
+                                     "Таро",      "Straße", "Tower",      "towering ", "İstanbul Deck"};
     QTest::newRow("sharp s") << true << "ße" << QStringList{"Straße"};
     QTest::newRow("Cyrillic inside") << true << "ар" << QStringList{"Таро"};
     QTest::newRow("accented inside") << true << "lévi" << QStringList{"Éliphas Lévi"};

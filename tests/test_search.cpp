@@ -124,7 +124,7 @@ QStringList TestSearch::listed()
 
 void TestSearch::choose(Mode mode)
 {
-    QRadioButton* option = mode == Mode::Exact ? panel().optExact
+    QRadioButton* option = mode == Mode::Exact      ? panel().optExact
                            : mode == Mode::Wildcard ? panel().optWildCard
                                                     : panel().optGoogle;
     option->setChecked(true);
@@ -157,10 +157,10 @@ void TestSearch::searchListsMatches_data()
     for (Trigger trigger : {Trigger::Button, Trigger::Enter}) {
         const char* t = trigger == Trigger::Button ? "button" : "enter";
         auto row = [t](const char* name) -> QTestData& { return QTest::addRow("%s: %s", t, name); };
-        row("prefix in any case, spaces trimmed") << trigger << Mode::Exact << "  TOWER "
-                                                  << QStringList{"Tower", "tower card", "Tower"} << none;
-        row("substring, asterisks dropped") << trigger << Mode::Wildcard << "*tow*"
-                                            << QStringList{"The Tower", "Tower", "tower card", "Tower"} << none;
+        row("prefix in any case, spaces trimmed")
+            << trigger << Mode::Exact << "  TOWER " << QStringList{"Tower", "tower card", "Tower"} << none;
+        row("substring, asterisks dropped")
+            << trigger << Mode::Wildcard << "*tow*" << QStringList{"The Tower", "Tower", "tower card", "Tower"} << none;
         row("t*r is tr") << trigger << Mode::Wildcard << "t*r" << QStringList{"Strength"} << none;
         row("* lists every keyword") << trigger << Mode::Wildcard << "*" << Keys << none;
         row("trailing space kept") << trigger << Mode::Wildcard << "tower " << QStringList{"tower card"} << none;
@@ -171,8 +171,8 @@ void TestSearch::searchListsMatches_data()
     // Typing the spaces has refilled the list already.
     QTest::newRow("button: only spaces") << Trigger::Button << Mode::Wildcard << "   " << Keys
                                          << QStringList{EnterTerm};
-    QTest::newRow("enter: empty box refills") << Trigger::Enter << Mode::Wildcard << "" << Keys
-                                              << QStringList{EnterTerm};
+    QTest::newRow("enter: empty box refills")
+        << Trigger::Enter << Mode::Wildcard << "" << Keys << QStringList{EnterTerm};
     QTest::newRow("enter: spaces are a term") << Trigger::Enter << Mode::Exact << "   " << Keys << none;
 }
 

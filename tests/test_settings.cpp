@@ -157,12 +157,18 @@ void TestSettings::dateTextUsesShortPatternWithFourDigitYear_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("text");
-    QTest::newRow("C") << "C" << "4 Mar 2024";
-    QTest::newRow("en_US, two-digit pattern") << "en_US" << "3/4/2024";
-    QTest::newRow("de_DE, two-digit pattern") << "de_DE" << "04.03.2024";
-    QTest::newRow("ja_JP, year first") << "ja_JP" << "2024/03/04";
-    QTest::newRow("ar_EG, marks outside the page") << "ar_EG" << "2024-03-04";
-    QTest::newRow("bg_BG, quoted letter outside the page") << "bg_BG" << "2024-03-04";
+    QTest::newRow("C") << "C"
+                       << "4 Mar 2024";
+    QTest::newRow("en_US, two-digit pattern") << "en_US"
+                                              << "3/4/2024";
+    QTest::newRow("de_DE, two-digit pattern") << "de_DE"
+                                              << "04.03.2024";
+    QTest::newRow("ja_JP, year first") << "ja_JP"
+                                       << "2024/03/04";
+    QTest::newRow("ar_EG, marks outside the page") << "ar_EG"
+                                                   << "2024-03-04";
+    QTest::newRow("bg_BG, quoted letter outside the page") << "bg_BG"
+                                                           << "2024-03-04";
 }
 
 void TestSettings::dateTextUsesShortPatternWithFourDigitYear()

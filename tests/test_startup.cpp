@@ -20,7 +20,8 @@
 
 namespace {
 
-const QString MissingFilesMessage = QStringLiteral("Files Needed To Run Cardivex Is Missing\rPlease Reinstall Software.");
+const QString MissingFilesMessage =
+    QStringLiteral("Files Needed To Run Cardivex Is Missing\rPlease Reinstall Software.");
 const QString AlreadyRunningMessage = QStringLiteral("Application is already running");
 const QString UpdateQuestion =
     QStringLiteral("There maybe an update to this software available\rDo you want to check for an update?");
@@ -96,7 +97,8 @@ QString storedReminderText()
 
 void storeReminderText(const QString& text)
 {
-    QVERIFY(settings::write(runtime::executableName(), "Settings", EncodeSetting("Duration"), EncodeSetting(text)).ok());
+    QVERIFY(
+        settings::write(runtime::executableName(), "Settings", EncodeSetting("Duration"), EncodeSetting(text)).ok());
 }
 
 bool settingsWritten()

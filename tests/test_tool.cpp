@@ -95,8 +95,7 @@ bool makeFileOfKind(const QString& kind, const QString& target)
 
 } // namespace
 
-class TestTool : public QObject
-{
+class TestTool : public QObject {
     Q_OBJECT
 
 private slots:
@@ -139,8 +138,8 @@ void TestTool::parsesCsv_data()
                         << QStringList{"Fool|http://f|<null>", "Sun|http://s|<null>"};
     QTest::newRow("CRLF") << QByteArray("Key,Link\r\nFool,http://f\r\nSun,http://s\r\n")
                           << QStringList{"Fool|http://f|<null>", "Sun|http://s|<null>"};
-    QTest::newRow("no final line break")
-        << QByteArray("Key,Link\nFool,http://f") << QStringList{"Fool|http://f|<null>"};
+    QTest::newRow("no final line break") << QByteArray("Key,Link\nFool,http://f")
+                                         << QStringList{"Fool|http://f|<null>"};
     QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBFKey,Link\nFool,http://f\n")
                                      << QStringList{"Fool|http://f|<null>"};
     QTest::newRow("non-ASCII") << QByteArray("Key,Link\nÉliphas Lévi,http://l\n")
@@ -151,14 +150,14 @@ void TestTool::parsesCsv_data()
                                     << QStringList{"The \"Fool\"|http://f|<null>"};
     QTest::newRow("line break in quotes")
         << QByteArray("Key,Link\n\"two\nlines\",http://t\n") << QStringList{"two\nlines|http://t|<null>"};
-    QTest::newRow("CRLF in quotes is kept") << QByteArray("Key,Link\r\n\"two\r\nlines\",http://t\r\n")
-                                            << QStringList{"two\r\nlines|http://t|<null>"};
+    QTest::newRow("CRLF in quotes is kept")
+        << QByteArray("Key,Link\r\n\"two\r\nlines\",http://t\r\n") << QStringList{"two\r\nlines|http://t|<null>"};
     QTest::newRow("empty unquoted is NULL, \"\" is empty")
         << QByteArray("Key,Link,Names\nFool,,\"\"\n") << QStringList{"Fool|<null>|"};
     QTest::newRow("columns in any order and case")
         << QByteArray("link,KEY,Names\nhttp://f,Fool,astro\n") << QStringList{"Fool|http://f|astro"};
-    QTest::newRow("blank lines skipped")
-        << QByteArray("Key,Link\n\nFool,http://f\r\n\r\n") << QStringList{"Fool|http://f|<null>"};
+    QTest::newRow("blank lines skipped") << QByteArray("Key,Link\n\nFool,http://f\r\n\r\n")
+                                         << QStringList{"Fool|http://f|<null>"};
     QTest::newRow("header only") << QByteArray("Key,Link,Names\n") << QStringList{};
 }
 
@@ -177,8 +176,8 @@ void TestTool::refusesMalformedCsv_data()
     QTest::addColumn<QByteArray>("csv");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("unbalanced quote")
-        << QByteArray("Key,Link\nFool,f\nSun,\"http://s\nMoon,m\n") << "line 3: unbalanced quote";
+    QTest::newRow("unbalanced quote") << QByteArray("Key,Link\nFool,f\nSun,\"http://s\nMoon,m\n")
+                                      << "line 3: unbalanced quote";
     QTest::newRow("quote inside unquoted field")
         << QByteArray("Key,Link\nFo\"ol,f\n") << "line 2: a quote inside an unquoted field";
     QTest::newRow("text after closing quote")
@@ -258,10 +257,9 @@ void TestTool::makeRefuses_data()
     QTest::addColumn<QString>("error");
 
     QTest::newRow("existing output") << AwkwardCsv << true << "exists already";
-    QTest::newRow("unbalanced quote")
-        << QByteArray("Key,Link\nFool,f\nSun,\"s\n") << false << "line 3: unbalanced quote";
-    QTest::newRow("wrong field count")
-        << QByteArray("Key,Link\nFool\n") << false << "line 2: expected 2 fields";
+    QTest::newRow("unbalanced quote") << QByteArray("Key,Link\nFool,f\nSun,\"s\n") << false
+                                      << "line 3: unbalanced quote";
+    QTest::newRow("wrong field count") << QByteArray("Key,Link\nFool\n") << false << "line 2: expected 2 fields";
     QTest::newRow("unknown column") << QByteArray("Key,Url\n") << false << "unknown column \"Url\"";
 }
 
@@ -312,8 +310,7 @@ void TestTool::namesColumn()
     QFETCH(QStringList, command);
     QFETCH(QStringList, names);
     QVERIFY(writeFile(path("in.csv"), "Key,Link,Names\nFool,http://f,x\nSun,http://s,\n"));
-    const QStringList arguments =
-        QStringList{command.front(), path("in.csv"), path("out.dll")} + command.mid(1);
+    const QStringList arguments = QStringList{command.front(), path("in.csv"), path("out.dll")} + command.mid(1);
     const ToolRun run = runTool(arguments);
     QVERIFY2(run.exitCode == 0, run.err.constData());
 

@@ -54,9 +54,7 @@ Rows oldRowsAnd(const Rows& added)
 
 QString describe(const Rows& rows)
 {
-    const auto text = [](const Recordset::Value& value) {
-        return value ? '"' + *value + '"' : QStringLiteral("NULL");
-    };
+    const auto text = [](const Recordset::Value& value) { return value ? '"' + *value + '"' : QStringLiteral("NULL"); };
     QStringList lines;
     for (const DictionaryRow& r : rows)
         lines << text(r.Key) + ' ' + text(r.Link) + ' ' + text(r.Names);
@@ -167,39 +165,36 @@ void TestUpdate::mergesUpdateFile_data()
     QTest::newRow("text file") << "text" << Rows{} << nothing << 0 << 0 << 0 << OldRows;
     QTest::newRow("database without tarot")
         << "no table tarot" << Rows{row("The Moon", Moon)} << nothing << 0 << 0 << 0 << OldRows;
-    QTest::newRow("other password") << "other password" << Rows{row("The Moon", Moon)} << nothing << 0 << 0
-                                    << 0 << OldRows;
+    QTest::newRow("other password") << "other password" << Rows{row("The Moon", Moon)} << nothing << 0 << 0 << 0
+                                    << OldRows;
     QTest::newRow("no such file") << "missing" << Rows{} << nothing << 0 << 0 << 0 << OldRows;
 
     // A wrong file is refused whole: the rows before the bad one are not merged either.
-    QTest::newRow("wrong marker in row 3") << "database"
-                                           << Rows{row("The Moon", Moon), row("The Sun", Sun),
-                                                   row("The Tower", Tower, "ASTRO"), row("The World", World)}
-                                           << wrong << 0 << 0 << 0 << OldRows;
+    QTest::newRow("wrong marker in row 3")
+        << "database"
+        << Rows{row("The Moon", Moon), row("The Sun", Sun), row("The Tower", Tower, "ASTRO"), row("The World", World)}
+        << wrong << 0 << 0 << 0 << OldRows;
     QTest::newRow("marker absent in the last row")
-        << "database" << Rows{row("The Moon", Moon), row("The Sun", Sun, std::nullopt)} << wrong << 0 << 0
-        << 0 << OldRows;
-    QTest::newRow("no Names column") << "no Names column" << Rows{row("The Moon", Moon)} << wrong << 0 << 0
-                                     << 0 << OldRows;
+        << "database" << Rows{row("The Moon", Moon), row("The Sun", Sun, std::nullopt)} << wrong << 0 << 0 << 0
+        << OldRows;
+    QTest::newRow("no Names column") << "no Names column" << Rows{row("The Moon", Moon)} << wrong << 0 << 0 << 0
+                                     << OldRows;
 
     QTest::newRow("every Link already present")
-        << "database" << Rows{row("The Fool", Fool), row("The Star", Star)} << merged << 0 << 2 << 0
-        << OldRows;
+        << "database" << Rows{row("The Fool", Fool), row("The Star", Star)} << merged << 0 << 2 << 0 << OldRows;
     QTest::newRow("new Key with an old Link")
         << "database" << Rows{row("Le Mat", Fool)} << merged << 0 << 1 << 0 << OldRows;
-    QTest::newRow("old Key with a new Link") << "database" << Rows{row("The Fool", Fool + "/2")} << merged
-                                             << 1 << 0 << 0 << oldRowsAnd({row("The Fool", Fool + "/2")});
+    QTest::newRow("old Key with a new Link") << "database" << Rows{row("The Fool", Fool + "/2")} << merged << 1 << 0
+                                             << 0 << oldRowsAnd({row("The Fool", Fool + "/2")});
     QTest::newRow("Link differing only in case or a trailing space")
-        << "database" << Rows{row("The Fool", "https://example.org/FOOL"), row("The Star", Star + ' ')}
-        << merged << 2 << 0 << 0
-        << oldRowsAnd({row("The Fool", "https://example.org/FOOL"), row("The Star", Star + ' ')});
-    QTest::newRow("same new Link twice") << "database" << Rows{row("The Moon", Moon), row("La Lune", Moon)}
-                                         << merged << 1 << 1 << 0 << oldRowsAnd({row("The Moon", Moon)});
-    QTest::newRow("rows without Link or Key")
-        << "database"
-        << Rows{row("The Moon", std::nullopt), row(std::nullopt, Sun), row("", World), row("The Tower", ""),
-                row("The Tower", Tower)}
-        << merged << 1 << 0 << 4 << oldRowsAnd({row("The Tower", Tower)});
+        << "database" << Rows{row("The Fool", "https://example.org/FOOL"), row("The Star", Star + ' ')} << merged << 2
+        << 0 << 0 << oldRowsAnd({row("The Fool", "https://example.org/FOOL"), row("The Star", Star + ' ')});
+    QTest::newRow("same new Link twice") << "database" << Rows{row("The Moon", Moon), row("La Lune", Moon)} << merged
+                                         << 1 << 1 << 0 << oldRowsAnd({row("The Moon", Moon)});
+    QTest::newRow("rows without Link or Key") << "database"
+                                              << Rows{row("The Moon", std::nullopt), row(std::nullopt, Sun),
+                                                      row("", World), row("The Tower", ""), row("The Tower", Tower)}
+                                              << merged << 1 << 0 << 4 << oldRowsAnd({row("The Tower", Tower)});
 }
 
 void TestUpdate::mergesUpdateFile()
@@ -242,9 +237,8 @@ void TestUpdate::failedMergeLeavesDictionaryAsItWas()
     TempAppDir dir;
     dir.writeDictionary(OldRows);
     const QString updatePath = dir.filePath("update.mdb");
-    writeUpdateFile(
-        "database", updatePath,
-        {row("The Moon", Moon), row("The Sun", Sun), row("Refused", Tower), row("The World", World)});
+    writeUpdateFile("database", updatePath,
+                    {row("The Moon", Moon), row("The Sun", Sun), row("Refused", Tower), row("The World", World)});
 
     std::unique_ptr<Connection> other;
     QVERIFY(OpenConnection(other, DataFilePath()));
@@ -284,8 +278,8 @@ void TestUpdate::killedMergeLeavesDictionaryAsItWas()
         old.push_back(row(QStringLiteral("Old %1").arg(i),
                           QStringLiteral("https://example.org/old/%1/%2").arg(i).arg(padding), std::nullopt));
     for (int i = 0; i < 60000; ++i)
-        update.push_back(row(QStringLiteral("New %1").arg(i),
-                             QStringLiteral("https://example.org/new/%1/%2").arg(i).arg(padding)));
+        update.push_back(
+            row(QStringLiteral("New %1").arg(i), QStringLiteral("https://example.org/new/%1/%2").arg(i).arg(padding)));
     dir.writeDictionary(old);
     const QString updatePath = dir.filePath("update.mdb");
     QVERIFY(CreateDictionaryFile(updatePath, update));
@@ -388,13 +382,13 @@ void TestUpdate::menuUpdate_data()
     QTest::newRow("text file") << "text" << Rows{} << "There is nothing to Update" << false << OldRows;
     QTest::newRow("wrong file") << "database" << Rows{row("The Moon", Moon), row("The Sun", Sun, "Astro")}
                                 << "This is the wrong file! Lookup online help" << false << OldRows;
-    QTest::newRow("merged") << "database" << Rows{row("The Moon", Moon), row("Le Mat", Fool)} << success
-                            << true << oldRowsAnd({row("The Moon", Moon)});
+    QTest::newRow("merged") << "database" << Rows{row("The Moon", Moon), row("Le Mat", Fool)} << success << true
+                            << oldRowsAnd({row("The Moon", Moon)});
     QTest::newRow("nothing new") << "database" << Rows{row("Le Mat", Fool)} << success << true << OldRows;
     QTest::newRow("dictionary missing")
         << "database without dictionary" << Rows{row("The Moon", Moon)}
-        << "The dictionary was not updated; it is as it was.\rThe file \"<dictionary>\" does not exist."
-        << false << Rows{};
+        << "The dictionary was not updated; it is as it was.\rThe file \"<dictionary>\" does not exist." << false
+        << Rows{};
 }
 
 void TestUpdate::menuUpdate()
@@ -425,9 +419,8 @@ void TestUpdate::menuUpdate()
     ProgressDriver progress(boxes);
     mdi.mnuUpdate->trigger();
 
-    QCOMPARE(boxes.prompts(), message.isEmpty()
-                                  ? QStringList()
-                                  : QStringList{QString(message).replace("<dictionary>", DataFilePath())});
+    QCOMPARE(boxes.prompts(),
+             message.isEmpty() ? QStringList() : QStringList{QString(message).replace("<dictionary>", DataFilePath())});
     for (const msgbox::Box& box : boxes.shown()) {
         QCOMPARE(box.flags, msgbox::vbInformation);
         QCOMPARE(box.title, QStringLiteral("Cardivex"));

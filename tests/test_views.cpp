@@ -189,8 +189,7 @@ void TestViews::addressesAreOpenedSearchedOrRefused_data()
         << "  https://example.org/a?b=c  " << AddressKind::Page << "https://example.org/a?b=c";
     QTest::newRow("blank page") << "about:blank" << AddressKind::Page << "about:blank";
     QTest::newRow("keyword") << "The Tower" << AddressKind::WebSearch << "The Tower";
-    QTest::newRow("keyword, colon and blank")
-        << "Tarot: the tower" << AddressKind::WebSearch << "Tarot: the tower";
+    QTest::newRow("keyword, colon and blank") << "Tarot: the tower" << AddressKind::WebSearch << "Tarot: the tower";
     QTest::newRow("script with blank after colon")
         << "javascript: alert(1)" << AddressKind::WebSearch << "javascript: alert(1)";
     QTest::newRow("host without scheme") << "www.example.org" << AddressKind::WebSearch << "www.example.org";
@@ -262,12 +261,10 @@ void TestViews::searchFormPageHasItsLines()
     const QStringList lines = page.split("\r\n");
     QCOMPARE(lines.size(), 22 + 1);
     QVERIFY(!page.contains(QRegularExpression("[^\r]\n")));
-    QCOMPARE(lines[3],
-             "<form method=\"get\" action=\"http://search.test/a&amp;b&quot;/custom\" target=\"_top\">");
+    QCOMPARE(lines[3], "<form method=\"get\" action=\"http://search.test/a&amp;b&quot;/custom\" target=\"_top\">");
     QCOMPARE(lines[6], "<a href=\"http://search.test/a&amp;b&quot;/\">");
-    QCOMPARE(lines[7],
-             "<img src=\"http://search.test/a&amp;b&quot;/logos/Logo_25wht.gif\" border=\"0\" alt=\"Google\" "
-             "align=\"middle\"></img></a>");
+    QCOMPARE(lines[7], "<img src=\"http://search.test/a&amp;b&quot;/logos/Logo_25wht.gif\" border=\"0\" alt=\"Google\" "
+                       "align=\"middle\"></img></a>");
     QCOMPARE(lines[10], "<input type=\"hidden\" name=\"client\" value=\"partner-pub-test\"></input>");
 
     QCOMPARE(joined.split("\r\n").size(), 21 + 1);
@@ -312,8 +309,7 @@ void TestViews::bareTextIsSearchedForWithTheSameRequest()
     m_search.clearRequests();
     homeBrowser().Navigate("  Ace of Cups  ");
     QTRY_COMPARE_WITH_TIMEOUT(m_search.requestsTo("/custom").size(), 1, PageTimeout);
-    QCOMPARE(asText(m_search.requestsTo("/custom").first().query),
-             asText(searchRequestFields("Ace of Cups")));
+    QCOMPARE(asText(m_search.requestsTo("/custom").first().query), asText(searchRequestFields("Ace of Cups")));
 }
 
 void TestViews::searchFormIsSubmittedOncePerLoad()
@@ -359,8 +355,7 @@ void TestViews::offlineStartShowsNoticesAndRequestsNothing()
     frmBrowser& search = forms::form<frmBrowser>();
     QTest::qWait(SettleTime);
 
-    for (auto [browser, notice] :
-         {std::pair{home.WB, home.lblCaption}, {search.brwWebBrowser, search.lblCaption}}) {
+    for (auto [browser, notice] : {std::pair{home.WB, home.lblCaption}, {search.brwWebBrowser, search.lblCaption}}) {
         QVERIFY(browser->isHidden());
         QVERIFY(!notice->isHidden());
         QCOMPARE(notice->text(), "You must be connected to the internet in order to use this software.");
@@ -553,9 +548,8 @@ void TestViews::refusedAddressesAreNotLoaded()
 void TestViews::pageCannotLeaveTheWeb()
 {
     // A page can send its pane to an address of its own making that is no web page.
-    m_maker.setPage("/leave",
-                    "<html><head><title>Leaving</title><script>location.href = URL.createObjectURL("
-                    "new Blob(['<title>taken</title>'], {type: 'text/html'}));</script></head></html>");
+    m_maker.setPage("/leave", "<html><head><title>Leaving</title><script>location.href = URL.createObjectURL("
+                              "new Blob(['<title>taken</title>'], {type: 'text/html'}));</script></head></html>");
     LookupValue = m_maker.url("/leave");
     forms::form<frmMain>();
     QTRY_COMPARE_WITH_TIMEOUT(homeBrowser().LocationName(), "Address not opened", PageTimeout);

@@ -46,8 +46,8 @@ Status readQuotedField(Cursor& cursor, CsvField& field)
     ++cursor.pos;
     for (;;) {
         if (cursor.atEnd())
-            return lineError(
-                startLine, QStringLiteral("unbalanced quote: the quoted field that starts here never ends"));
+            return lineError(startLine,
+                             QStringLiteral("unbalanced quote: the quoted field that starts here never ends"));
         const QChar c = cursor.current();
         if (c == Quote && cursor.nextIs(Quote)) {
             value += Quote;
@@ -73,9 +73,8 @@ Status readPlainField(Cursor& cursor, CsvField& field)
     const qsizetype start = cursor.pos;
     while (!cursor.atEnd() && cursor.current() != Comma && !isLineBreak(cursor.current())) {
         if (cursor.current() == Quote)
-            return lineError(cursor.line,
-                             QStringLiteral("a quote inside an unquoted field (quote the whole field "
-                                            "and double the quote)"));
+            return lineError(cursor.line, QStringLiteral("a quote inside an unquoted field (quote the whole field "
+                                                         "and double the quote)"));
         ++cursor.pos;
     }
     field = cursor.pos > start ? CsvField(cursor.text.mid(start, cursor.pos - start)) : std::nullopt;
@@ -141,18 +140,16 @@ Status readHeader(const CsvRecord& header, std::vector<RowMember>& members)
         const QString name = field.value_or(QString()).trimmed();
         const DictionaryColumn* column = findColumn(name);
         if (!column)
-            return lineError(header.line,
-                             QStringLiteral("unknown column \"%1\" (the columns are Key, Link and, "
-                                            "optionally, Names)")
-                                 .arg(name));
+            return lineError(header.line, QStringLiteral("unknown column \"%1\" (the columns are Key, Link and, "
+                                                         "optionally, Names)")
+                                              .arg(name));
         if (fills(members, column->member))
             return lineError(header.line, QStringLiteral("column \"%1\" appears twice").arg(column->name));
         members.push_back(column->member);
     }
     for (const DictionaryColumn& column : DictionaryColumns) {
         if (column.required && !fills(members, column.member))
-            return lineError(header.line,
-                             QStringLiteral("the header lacks the column \"%1\"").arg(column.name));
+            return lineError(header.line, QStringLiteral("the header lacks the column \"%1\"").arg(column.name));
     }
     return Status::success();
 }
@@ -164,8 +161,7 @@ QByteArray csvField(const CsvField& field)
     if (field->isEmpty())
         return "\"\"";
     QByteArray text = field->toUtf8();
-    const bool needsQuotes =
-        text.contains(',') || text.contains('"') || text.contains('\n') || text.contains('\r');
+    const bool needsQuotes = text.contains(',') || text.contains('"') || text.contains('\n') || text.contains('\r');
     if (!needsQuotes)
         return text;
     return '"' + text.replace('"', "\"\"") + '"';

@@ -128,8 +128,7 @@ Status runDump(const Invocation& invocation)
     const QByteArray csv = WriteDictionaryCsv(rows);
     if (invocation.out)
         return writeFile(*invocation.out, csv);
-    if (std::fwrite(csv.constData(), 1, size_t(csv.size()), stdout) != size_t(csv.size()) ||
-        std::fflush(stdout) != 0)
+    if (std::fwrite(csv.constData(), 1, size_t(csv.size()), stdout) != size_t(csv.size()) || std::fflush(stdout) != 0)
         return Status::failure(QStringLiteral("the CSV cannot be written to standard output"));
     return Status::success();
 }
@@ -182,11 +181,7 @@ const std::vector<Command>& commands()
          2,
          {NamesOption, ReplaceOption},
          runMake},
-        {QStringLiteral("update"),
-         QStringLiteral("update <csv> <out> [--replace]"),
-         2,
-         {ReplaceOption},
-         runUpdate},
+        {QStringLiteral("update"), QStringLiteral("update <csv> <out> [--replace]"), 2, {ReplaceOption}, runUpdate},
         {QStringLiteral("dump"), QStringLiteral("dump <file> [--out <csv>]"), 1, {OutOption}, runDump},
         {QStringLiteral("check"), QStringLiteral("check <file>"), 1, {}, runCheck},
     };

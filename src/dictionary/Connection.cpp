@@ -43,8 +43,9 @@ QByteArray rawKeyPragma(const QString& password, const QByteArray& salt)
     // at every start of the program.
     const QByteArray secret = password.toUtf8();
     QByteArray key(KeySize, '\0');
-    PKCS5_PBKDF2_HMAC_SHA1(secret.constData(), int(secret.size()), reinterpret_cast<const unsigned char*>(salt.constData()),
-                           int(salt.size()), KdfIterations, KeySize, reinterpret_cast<unsigned char*>(key.data()));
+    PKCS5_PBKDF2_HMAC_SHA1(secret.constData(), int(secret.size()),
+                           reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()), KdfIterations,
+                           KeySize, reinterpret_cast<unsigned char*>(key.data()));
     const QByteArray pragma = "PRAGMA key = \"x'" + key.toHex() + "'\";";
     cache.insert(id, pragma);
     return pragma;

@@ -21,8 +21,7 @@ const Recordset::Value& valueOf(const DictionaryRow& row, const QString& column)
 
 QString quoted(const QString& identifier)
 {
-    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
-           QLatin1Char('"');
+    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
 class NewFile {
@@ -30,7 +29,10 @@ public:
     ~NewFile() { sqlite3_close_v2(db); }
     sqlite3* db = nullptr;
 
-    bool exec(const QByteArray& sql) { return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool exec(const QByteArray& sql)
+    {
+        return sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
     QString error() const { return QString::fromUtf8(sqlite3_errmsg(db)); }
 };
 
@@ -106,6 +108,7 @@ Status ReadDictionaryFile(const QString& path, std::vector<DictionaryRow>& rows)
     if (rs.RecordCount() > 0)
         rs.MoveFirst();
     for (qsizetype i = 0; i < rs.RecordCount(); ++i, rs.MoveNext())
-        rows.push_back({rs.field(QStringLiteral("Key")), rs.field(QStringLiteral("Link")), rs.field(QStringLiteral("Names"))});
+        rows.push_back(
+            {rs.field(QStringLiteral("Key")), rs.field(QStringLiteral("Link")), rs.field(QStringLiteral("Names"))});
     return Status::success();
 }

@@ -26,8 +26,7 @@ struct FileLayout {
 };
 
 // Writes a new password-protected file holding `rows` in their order, in one transaction.
-Status CreateDictionaryFile(const QString& path, const std::vector<DictionaryRow>& rows,
-                            const FileLayout& layout = {});
+Status CreateDictionaryFile(const QString& path, const std::vector<DictionaryRow>& rows, const FileLayout& layout = {});
 
 // Reads every row of table tarot in table order.
 Status ReadDictionaryFile(const QString& path, std::vector<DictionaryRow>& rows);

@@ -2,7 +2,6 @@
 
 #include "dictionary/modDB.h"
 
-
 QStringList AllKeywords(Recordset& rows)
 {
     QStringList keywords;

@@ -148,7 +148,8 @@ void KeywordPanel::txtKey_Change()
         return;
     QStringList keywords;
     if (Status read = ReadAllKeywords(DataFilePath(), keywords); !read) {
-        msgbox::MsgBox(QStringLiteral("The keyword list cannot be shown.\r%1").arg(read.error()), msgbox::vbInformation);
+        msgbox::MsgBox(QStringLiteral("The keyword list cannot be shown.\r%1").arg(read.error()),
+                       msgbox::vbInformation);
         return;
     }
     ShowKeywords(keywords);

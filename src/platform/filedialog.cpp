@@ -9,8 +9,8 @@ std::optional<QString> nextFileName;
 
 void CommonDialog::ShowOpen(QWidget* parent)
 {
-    const QString picked = nextFileName ? *std::exchange(nextFileName, std::nullopt)
-                                        : QFileDialog::getOpenFileName(parent);
+    const QString picked =
+        nextFileName ? *std::exchange(nextFileName, std::nullopt) : QFileDialog::getOpenFileName(parent);
     if (!picked.isEmpty())
         FileName = picked;
 }

@@ -35,9 +35,8 @@ const QString AdPlaceholder = QStringLiteral("Place you ad here permanently");
 const QString AdContactLine = QStringLiteral("Contact: ") + AdvertisingMailAddress;
 const QString ForumLine = QStringLiteral("Join our tarot forum - visit our web site");
 const QString OtherProductName = QStringLiteral("Numivex, the numerology dictionary");
-const QString CoBrandText =
-    QStringLiteral("Co-brand this software for your site.  Increase loyalty and traffic to "
-                   "your site. Put your site's name &  link here.");
+const QString CoBrandText = QStringLiteral("Co-brand this software for your site.  Increase loyalty and traffic to "
+                                           "your site. Put your site's name &  link here.");
 const QString CoBrandMoreInfo = QStringLiteral("Click Here for more info on Co-branding.");
 
 // Labels keep their text at the top left, wherever their box is larger than the text.
@@ -70,10 +69,22 @@ void lookLikeLink(QLabel* link, const QColor& colour)
     link->setCursor(Qt::PointingHandCursor);
 }
 
-int leftOf(const QWidget* control) { return twips::fromPixels(control->x()); }
-int topOf(const QWidget* control) { return twips::fromPixels(control->y()); }
-int widthOf(const QWidget* control) { return twips::fromPixels(control->width()); }
-int heightOf(const QWidget* control) { return twips::fromPixels(control->height()); }
+int leftOf(const QWidget* control)
+{
+    return twips::fromPixels(control->x());
+}
+int topOf(const QWidget* control)
+{
+    return twips::fromPixels(control->y());
+}
+int widthOf(const QWidget* control)
+{
+    return twips::fromPixels(control->width());
+}
+int heightOf(const QWidget* control)
+{
+    return twips::fromPixels(control->height());
+}
 
 // A control refuses a negative size; the resize step that asked for it is then skipped.
 void setWidth(QWidget* control, int twipsWide)
@@ -88,8 +99,14 @@ void setHeight(QWidget* control, int twipsHigh)
         control->resize(control->width(), twips::toPixels(twipsHigh));
 }
 
-void setLeft(QWidget* control, int twipsLeft) { control->move(twips::toPixels(twipsLeft), control->y()); }
-void setTop(QWidget* control, int twipsTop) { control->move(control->x(), twips::toPixels(twipsTop)); }
+void setLeft(QWidget* control, int twipsLeft)
+{
+    control->move(twips::toPixels(twipsLeft), control->y());
+}
+void setTop(QWidget* control, int twipsTop)
+{
+    control->move(control->x(), twips::toPixels(twipsTop));
+}
 
 } // namespace
 
@@ -128,7 +145,6 @@ void MDI::createFrame()
     rows->addLayout(middle, 1);
     rows->addWidget(picBottom);
     setCentralWidget(frame);
-
 }
 
 void MDI::createToolbar(QWidget* frame)
@@ -389,15 +405,14 @@ void MDI::createNavigationButtons()
 {
     IL = NavigationImages();
     for (QToolButton* button : AddNavigationButtons(TB, IL))
-        connect(button, &QToolButton::clicked, this,
-                [this, key = button->objectName()] { TB_ButtonClick(key); });
+        connect(button, &QToolButton::clicked, this, [this, key = button->objectName()] { TB_ButtonClick(key); });
 }
 
 void MDI::TB_ButtonClick(const QString& key)
 {
     using Action = void (WebBrowser::*)();
     static const QList<std::pair<QString, Action>> actions = {
-        {QStringLiteral("Back"), &WebBrowser::GoBack},   {QStringLiteral("Forward"), &WebBrowser::GoForward},
+        {QStringLiteral("Back"), &WebBrowser::GoBack},     {QStringLiteral("Forward"), &WebBrowser::GoForward},
         {QStringLiteral("Refresh"), &WebBrowser::Refresh}, {QStringLiteral("Home"), &WebBrowser::GoHome},
         {QStringLiteral("Search"), &WebBrowser::GoSearch}, {QStringLiteral("Stop"), &WebBrowser::Stop},
     };

@@ -14,13 +14,13 @@
 
 namespace {
 
-const QString Description = QStringLiteral(
-    "Cardivex Software is a collection of all words possible related to the esoteric world of tarot. "
-    "This software is an easy reference of words and terms related to tarot reading like descriptions "
-    "of various cards, decks, spreads and kinds.");
-const QString CoBrandOffer = QStringLiteral(
-    "Co-brand this software for your site.  Increase loyalty and traffic to your site. Put your site's "
-    "name &  link here.");
+const QString Description =
+    QStringLiteral("Cardivex Software is a collection of all words possible related to the esoteric world of tarot. "
+                   "This software is an easy reference of words and terms related to tarot reading like descriptions "
+                   "of various cards, decks, spreads and kinds.");
+const QString CoBrandOffer =
+    QStringLiteral("Co-brand this software for your site.  Increase loyalty and traffic to your site. Put your site's "
+                   "name &  link here.");
 const QColor Orange(255, 128, 0);
 constexpr int ClientWidth = 6825;
 constexpr int ClientHeight = 3420;
@@ -67,7 +67,8 @@ bool isClickOn(const QMouseEvent* release, const QObject* watched)
 frmAbout::frmAbout() : QDialog(QApplication::activeWindow())
 {
     setWindowTitle(controls::ProductCaption);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
     setModal(true);
     setFixedSize(twips::toPixels(ClientWidth), twips::toPixels(ClientHeight));
     QPalette palette = this->palette();

@@ -19,8 +19,8 @@ constexpr int TickIntervalMs = 100;
 } // namespace
 
 frmPB::frmPB()
-    : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
-                           Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint)
 {
     setWindowTitle(controls::ProductCaption);
     setFixedSize(twips::toPixels(ClientWidth), twips::toPixels(ClientHeight));

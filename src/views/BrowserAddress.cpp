@@ -45,9 +45,8 @@ BrowserTarget ResolveAddress(const QString& text)
 
 QString RefusedPage(const QString& address)
 {
-    return QStringLiteral(
-               "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Address not opened</title>"
-               "</head><body><h3>Address not opened</h3><p>Cardivex opens only web pages (http and "
-               "https addresses). This address was not opened:</p><p><code>%1</code></p></body></html>")
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Address not opened</title>"
+                          "</head><body><h3>Address not opened</h3><p>Cardivex opens only web pages (http and "
+                          "https addresses). This address was not opened:</p><p><code>%1</code></p></body></html>")
         .arg(address.toHtmlEscaped());
 }

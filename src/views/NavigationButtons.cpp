@@ -98,8 +98,7 @@ QList<QToolButton*> AddNavigationButtons(QWidget* bar, const QList<QPixmap>& ima
         button->setIcon(images.value(n));
         button->setIconSize(QSize(ImageSize, ImageSize));
         button->setAutoRaise(true);
-        button->setGeometry(int(n) * ButtonWidth, (bar->height() - ButtonHeight) / 2, ButtonWidth,
-                            ButtonHeight);
+        button->setGeometry(int(n) * ButtonWidth, (bar->height() - ButtonHeight) / 2, ButtonWidth, ButtonHeight);
         buttons << button;
     }
     return buttons;

@@ -15,8 +15,7 @@
 #include <QLineEdit>
 
 frmMain::frmMain()
-    : WB(new WebBrowser(body)), lblCaption(createOfflineNotice(QRect(240, 0, 5805, 195))),
-      Text1(new QLineEdit(body))
+    : WB(new WebBrowser(body)), lblCaption(createOfflineNotice(QRect(240, 0, 5805, 195))), Text1(new QLineEdit(body))
 {
     WB->setGeometry(twips::toPixels(QRect(0, 0, 4995, 4005)));
     Text1->setText(JoinedSearchFormPage());

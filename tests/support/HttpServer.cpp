@@ -35,8 +35,9 @@ HttpRequest parseRequest(const QByteArray& head)
 
 QByteArray response(const QByteArray& status, const QByteArray& html)
 {
-    return "HTTP/1.1 " + status + "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
-           QByteArray::number(html.size()) + "\r\nConnection: close\r\n\r\n" + html;
+    return "HTTP/1.1 " + status +
+           "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " + QByteArray::number(html.size()) +
+           "\r\nConnection: close\r\n\r\n" + html;
 }
 
 } // namespace
@@ -126,14 +127,12 @@ void HttpServer::read(QTcpSocket* socket)
 void HttpServer::answer(QTcpSocket* socket, const HttpRequest& request)
 {
     if (m_hanging.contains(request.path)) {
-        connect(socket, &QTcpSocket::disconnected, this,
-                [this, path = request.path] { m_abandoned << path; });
+        connect(socket, &QTcpSocket::disconnected, this, [this, path = request.path] { m_abandoned << path; });
         return;
     }
     const auto page = m_pages.constFind(request.path);
-    socket->write(
-        page != m_pages.constEnd()
-            ? response("200 OK", *page)
-            : response("404 Not Found", "<html><head><title>Not Found</title></head><body></body></html>"));
+    socket->write(page != m_pages.constEnd()
+                      ? response("200 OK", *page)
+                      : response("404 Not Found", "<html><head><title>Not Found</title></head><body></body></html>"));
     socket->disconnectFromHost();
 }

@@ -104,8 +104,7 @@ QImage XvfbDisplay::grab(const Window& window) const
     // A 24-bit screen keeps each pixel in 32 bits, as QImage::Format_RGB32 does.
     if (!image || xcb_get_image_data_length(image.get()) != area.width() * area.height() * 4)
         return QImage();
-    return QImage(xcb_get_image_data(image.get()), area.width(), area.height(), area.width() * 4,
-                  QImage::Format_RGB32)
+    return QImage(xcb_get_image_data(image.get()), area.width(), area.height(), area.width() * 4, QImage::Format_RGB32)
         .copy();
 }
 
