@@ -144,15 +144,9 @@ void timeMerges(benchmark::State& state, Merge merge)
     }
 }
 
-void BM_Merge(benchmark::State& state)
-{
-    timeMerges(state, MergeUpdateFile);
-}
+void BM_Merge(benchmark::State& state) { timeMerges(state, MergeUpdateFile); }
 
-void BM_RowByRowScan(benchmark::State& state)
-{
-    timeMerges(state, mergeRowByRow);
-}
+void BM_RowByRowScan(benchmark::State& state) { timeMerges(state, mergeRowByRow); }
 
 } // namespace
 

@@ -109,10 +109,7 @@ void TestSearch::cleanup()
     m_dir.reset();
 }
 
-void TestSearch::cleanupTestCase()
-{
-    setSiteAddresses(m_realAddresses);
-}
+void TestSearch::cleanupTestCase() { setSiteAddresses(m_realAddresses); }
 
 QStringList TestSearch::listed()
 {

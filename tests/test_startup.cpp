@@ -101,10 +101,7 @@ void storeReminderText(const QString& text)
         settings::write(runtime::executableName(), "Settings", EncodeSetting("Duration"), EncodeSetting(text)).ok());
 }
 
-bool settingsWritten()
-{
-    return QFileInfo::exists(settings::storeFile(runtime::executableName()));
-}
+bool settingsWritten() { return QFileInfo::exists(settings::storeFile(runtime::executableName())); }
 
 enum class DataFile { Present, Missing, Hidden, Directory };
 
@@ -148,10 +145,7 @@ private slots:
     void reminder();
 };
 
-void TestStartup::initTestCase()
-{
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-}
+void TestStartup::initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
 
 void TestStartup::cleanup()
 {

@@ -67,20 +67,11 @@ QStringList historyOf(const QComboBox& history)
     return entries;
 }
 
-WebBrowser& homeBrowser()
-{
-    return *forms::form<frmMain>().WB;
-}
+WebBrowser& homeBrowser() { return *forms::form<frmMain>().WB; }
 
-WebBrowser& searchBrowser()
-{
-    return *forms::form<frmBrowser>().brwWebBrowser;
-}
+WebBrowser& searchBrowser() { return *forms::form<frmBrowser>().brwWebBrowser; }
 
-void typeKeyword(const QString& text)
-{
-    forms::form<MDI>().picLeft->txtKey->setText(text);
-}
+void typeKeyword(const QString& text) { forms::form<MDI>().picLeft->txtKey->setText(text); }
 
 } // namespace
 
@@ -160,10 +151,7 @@ void TestViews::cleanup()
     m_dir.reset();
 }
 
-void TestViews::cleanupTestCase()
-{
-    setSiteAddresses(m_realAddresses);
-}
+void TestViews::cleanupTestCase() { setSiteAddresses(m_realAddresses); }
 
 void TestViews::loadAndWait(WebBrowser& browser, const QString& address)
 {

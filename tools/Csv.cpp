@@ -14,10 +14,7 @@ Status lineError(int line, const QString& message)
     return Status::failure(QStringLiteral("line %1: %2").arg(line).arg(message));
 }
 
-bool isLineBreak(QChar c)
-{
-    return c == u'\n' || c == u'\r';
-}
+bool isLineBreak(QChar c) { return c == u'\n' || c == u'\r'; }
 
 // Where the parser stands in the text. CRLF, LF and a lone CR each end one line.
 struct Cursor {
@@ -100,10 +97,7 @@ Status readRecord(Cursor& cursor, CsvRecord& record)
     }
 }
 
-bool isBlankLine(const CsvRecord& record)
-{
-    return record.fields.size() == 1 && !record.fields.front();
-}
+bool isBlankLine(const CsvRecord& record) { return record.fields.size() == 1 && !record.fields.front(); }
 
 using RowMember = Recordset::Value DictionaryRow::*;
 

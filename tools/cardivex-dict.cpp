@@ -102,15 +102,9 @@ Status makeFile(const Invocation& invocation, const std::optional<QString>& name
     return Status::success();
 }
 
-Status runMake(const Invocation& invocation)
-{
-    return makeFile(invocation, invocation.names);
-}
+Status runMake(const Invocation& invocation) { return makeFile(invocation, invocation.names); }
 
-Status runUpdate(const Invocation& invocation)
-{
-    return makeFile(invocation, UpdateMarker);
-}
+Status runUpdate(const Invocation& invocation) { return makeFile(invocation, UpdateMarker); }
 
 Status writeFile(const QString& path, const QByteArray& contents)
 {

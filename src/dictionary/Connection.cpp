@@ -152,7 +152,4 @@ Status Connection::CommitTrans()
     return Status::success();
 }
 
-void Connection::RollbackTrans()
-{
-    sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
-}
+void Connection::RollbackTrans() { sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr); }

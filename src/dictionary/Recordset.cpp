@@ -75,10 +75,7 @@ Status Recordset::Open(const QString& source, Connection& connection, int /*curs
     return Status::success();
 }
 
-int Recordset::columnIndex(const QString& name) const
-{
-    return m_columnByLowerName.value(name.toLower(), -1);
-}
+int Recordset::columnIndex(const QString& name) const { return m_columnByLowerName.value(name.toLower(), -1); }
 
 Recordset::Value Recordset::field(const QString& name) const
 {
@@ -88,10 +85,7 @@ Recordset::Value Recordset::field(const QString& name) const
     return m_rows[size_t(m_current)][size_t(column)];
 }
 
-void Recordset::AddNew()
-{
-    m_pending.emplace(m_columns.size());
-}
+void Recordset::AddNew() { m_pending.emplace(m_columns.size()); }
 
 void Recordset::setField(const QString& name, const Value& value)
 {

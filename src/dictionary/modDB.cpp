@@ -2,10 +2,7 @@
 
 #include "platform/runtime.h"
 
-QString DataFilePath()
-{
-    return runtime::applicationDirectory() + QLatin1Char('/') + DataFileName;
-}
+QString DataFilePath() { return runtime::applicationDirectory() + QLatin1Char('/') + DataFileName; }
 
 Status OpenConnection(std::unique_ptr<Connection>& connection, const QString& path, OpenMode mode)
 {

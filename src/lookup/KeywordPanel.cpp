@@ -137,10 +137,7 @@ void KeywordPanel::ShowKeywords(const QStringList& keywords)
     lstKeys->setUpdatesEnabled(true);
 }
 
-void KeywordPanel::lstKeys_Click()
-{
-    takeSelectedKeyword();
-}
+void KeywordPanel::lstKeys_Click() { takeSelectedKeyword(); }
 
 void KeywordPanel::txtKey_Change()
 {
@@ -289,17 +286,8 @@ void KeywordPanel::txtKey_KeyPress(int keyAscii)
     HideWebSearch();
 }
 
-void KeywordPanel::optExact_Click()
-{
-    txtKey->setFocus();
-}
+void KeywordPanel::optExact_Click() { txtKey->setFocus(); }
 
-void KeywordPanel::optWildCard_Click()
-{
-    txtKey->setFocus();
-}
+void KeywordPanel::optWildCard_Click() { txtKey->setFocus(); }
 
-void KeywordPanel::optGoogle_Click()
-{
-    txtKey->setFocus();
-}
+void KeywordPanel::optGoogle_Click() { txtKey->setFocus(); }

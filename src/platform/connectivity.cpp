@@ -34,14 +34,8 @@ int queryPlatform()
 
 } // namespace
 
-int connectedState()
-{
-    return installed ? installed() : queryPlatform();
-}
+int connectedState() { return installed ? installed() : queryPlatform(); }
 
-Handler setHandler(Handler handler)
-{
-    return std::exchange(installed, std::move(handler));
-}
+Handler setHandler(Handler handler) { return std::exchange(installed, std::move(handler)); }
 
 } // namespace connectivity

@@ -15,9 +15,6 @@ void CommonDialog::ShowOpen(QWidget* parent)
         FileName = picked;
 }
 
-void setNextFileName(std::optional<QString> fileName)
-{
-    nextFileName = std::move(fileName);
-}
+void setNextFileName(std::optional<QString> fileName) { nextFileName = std::move(fileName); }
 
 } // namespace filedialog

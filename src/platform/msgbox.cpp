@@ -32,9 +32,6 @@ int MsgBox(const QString& prompt, int flags, const QString& title)
     return installed ? installed(box) : showReal(box);
 }
 
-Handler setHandler(Handler handler)
-{
-    return std::exchange(installed, std::move(handler));
-}
+Handler setHandler(Handler handler) { return std::exchange(installed, std::move(handler)); }
 
 } // namespace msgbox

@@ -19,25 +19,13 @@ QString applicationDirectory()
     return overriddenDirectory.isEmpty() ? QCoreApplication::applicationDirPath() : overriddenDirectory;
 }
 
-void setApplicationDirectory(const QString& directory)
-{
-    overriddenDirectory = directory;
-}
+void setApplicationDirectory(const QString& directory) { overriddenDirectory = directory; }
 
-QString executableName()
-{
-    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-}
+QString executableName() { return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(); }
 
-QDate today()
-{
-    return overriddenToday.isValid() ? overriddenToday : QDate::currentDate();
-}
+QDate today() { return overriddenToday.isValid() ? overriddenToday : QDate::currentDate(); }
 
-void setToday(const QDate& date)
-{
-    overriddenToday = date;
-}
+void setToday(const QDate& date) { overriddenToday = date; }
 
 } // namespace runtime
 

@@ -53,9 +53,6 @@ Status write(const QString& application, const QString& section, const QString& 
     return Status::success();
 }
 
-void setDirectory(const QString& directory)
-{
-    overriddenDirectory = directory;
-}
+void setDirectory(const QString& directory) { overriddenDirectory = directory; }
 
 } // namespace settings

@@ -16,9 +16,6 @@ void openUrl(const QString& address)
         QDesktopServices::openUrl(QUrl(address));
 }
 
-Handler setHandler(Handler handler)
-{
-    return std::exchange(installed, std::move(handler));
-}
+Handler setHandler(Handler handler) { return std::exchange(installed, std::move(handler)); }
 
 } // namespace shell

@@ -69,22 +69,10 @@ void lookLikeLink(QLabel* link, const QColor& colour)
     link->setCursor(Qt::PointingHandCursor);
 }
 
-int leftOf(const QWidget* control)
-{
-    return twips::fromPixels(control->x());
-}
-int topOf(const QWidget* control)
-{
-    return twips::fromPixels(control->y());
-}
-int widthOf(const QWidget* control)
-{
-    return twips::fromPixels(control->width());
-}
-int heightOf(const QWidget* control)
-{
-    return twips::fromPixels(control->height());
-}
+int leftOf(const QWidget* control) { return twips::fromPixels(control->x()); }
+int topOf(const QWidget* control) { return twips::fromPixels(control->y()); }
+int widthOf(const QWidget* control) { return twips::fromPixels(control->width()); }
+int heightOf(const QWidget* control) { return twips::fromPixels(control->height()); }
 
 // A control refuses a negative size; the resize step that asked for it is then skipped.
 void setWidth(QWidget* control, int twipsWide)
@@ -99,14 +87,8 @@ void setHeight(QWidget* control, int twipsHigh)
         control->resize(control->width(), twips::toPixels(twipsHigh));
 }
 
-void setLeft(QWidget* control, int twipsLeft)
-{
-    control->move(twips::toPixels(twipsLeft), control->y());
-}
-void setTop(QWidget* control, int twipsTop)
-{
-    control->move(control->x(), twips::toPixels(twipsTop));
-}
+void setLeft(QWidget* control, int twipsLeft) { control->move(twips::toPixels(twipsLeft), control->y()); }
+void setTop(QWidget* control, int twipsTop) { control->move(control->x(), twips::toPixels(twipsTop)); }
 
 } // namespace
 
@@ -260,10 +242,7 @@ void MDI::showAtDesignedSize()
     controls::centreOnScreen(this);
 }
 
-void MDI::Form_Load()
-{
-    picLeft->LoadKeywords();
-}
+void MDI::Form_Load() { picLeft->LoadKeywords(); }
 
 void MDI::resizeEvent(QResizeEvent* event)
 {
@@ -305,60 +284,27 @@ void MDI::closeEvent(QCloseEvent* event)
     MDIForm_Unload();
 }
 
-void MDI::MDIForm_Unload()
-{
-    UnloadAllForms();
-}
+void MDI::MDIForm_Unload() { UnloadAllForms(); }
 
-void MDI::mnuExit_Click()
-{
-    close();
-}
+void MDI::mnuExit_Click() { close(); }
 
-void MDI::cmdExit_Click()
-{
-    mnuExit_Click();
-}
+void MDI::cmdExit_Click() { mnuExit_Click(); }
 
-void MDI::cmdDonate_Click()
-{
-    OpenDonatePage();
-}
+void MDI::cmdDonate_Click() { OpenDonatePage(); }
 
-void MDI::mnuDonate_Click()
-{
-    OpenDonatePage();
-}
+void MDI::mnuDonate_Click() { OpenDonatePage(); }
 
-void MDI::mnuOnline_Click()
-{
-    OpenOnlineHelp();
-}
+void MDI::mnuOnline_Click() { OpenOnlineHelp(); }
 
-void MDI::mnuVisit_Click()
-{
-    OpenHomePage();
-}
+void MDI::mnuVisit_Click() { OpenHomePage(); }
 
-void MDI::Label4_Click()
-{
-    OpenHomePage();
-}
+void MDI::Label4_Click() { OpenHomePage(); }
 
-void MDI::Label61_Click()
-{
-    OpenHomePage();
-}
+void MDI::Label61_Click() { OpenHomePage(); }
 
-void MDI::mnuUpdateSoftware_Click()
-{
-    OpenDownloadPage();
-}
+void MDI::mnuUpdateSoftware_Click() { OpenDownloadPage(); }
 
-void MDI::Label3_Click()
-{
-    OpenCoBrandPage();
-}
+void MDI::Label3_Click() { OpenCoBrandPage(); }
 
 namespace {
 
@@ -396,10 +342,7 @@ void MDI::mnuUpdate_Click()
     picLeft->txtKey->setFocus();
 }
 
-void MDI::mnuAbout_Click()
-{
-    forms::form<frmAbout>().exec();
-}
+void MDI::mnuAbout_Click() { forms::form<frmAbout>().exec(); }
 
 void MDI::createNavigationButtons()
 {

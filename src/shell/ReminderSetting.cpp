@@ -58,10 +58,7 @@ QString shortDatePattern(int yearDigits)
     return withYearDigits(QLocale().dateFormat(QLocale::ShortFormat), yearDigits);
 }
 
-QDate parsed(const QString& text, const QString& pattern)
-{
-    return QLocale::c().toDate(text, pattern);
-}
+QDate parsed(const QString& text, const QString& pattern) { return QLocale::c().toDate(text, pattern); }
 
 // A two-digit year reads as 19yy; move it by whole centuries next to today.
 QDate withinReach(QDate date, const QDate& today)
@@ -71,22 +68,13 @@ QDate withinReach(QDate date, const QDate& today)
     return date;
 }
 
-QString dateKey()
-{
-    return EncodeSetting(DateKey);
-}
+QString dateKey() { return EncodeSetting(DateKey); }
 
 } // namespace
 
-QString EncodeSetting(const QString& text)
-{
-    return shifted(text, SettingShift);
-}
+QString EncodeSetting(const QString& text) { return shifted(text, SettingShift); }
 
-QString DecodeSetting(const QString& text)
-{
-    return shifted(text, -SettingShift);
-}
+QString DecodeSetting(const QString& text) { return shifted(text, -SettingShift); }
 
 QString DateText(const QDate& date)
 {
@@ -120,7 +108,4 @@ Status StoreReminderDate(const QDate& date)
     return settings::write(runtime::executableName(), SettingsSection, dateKey(), EncodeSetting(DateText(date)));
 }
 
-bool ReminderDue(const QDate& stored, const QDate& today)
-{
-    return std::abs(today.daysTo(stored)) > ReminderInterval;
-}
+bool ReminderDue(const QDate& stored, const QDate& today) { return std::abs(today.daysTo(stored)) > ReminderInterval; }

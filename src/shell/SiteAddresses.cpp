@@ -10,12 +10,6 @@ SiteAddresses& current()
 }
 } // namespace
 
-const SiteAddresses& siteAddresses()
-{
-    return current();
-}
+const SiteAddresses& siteAddresses() { return current(); }
 
-SiteAddresses setSiteAddresses(const SiteAddresses& addresses)
-{
-    return std::exchange(current(), addresses);
-}
+SiteAddresses setSiteAddresses(const SiteAddresses& addresses) { return std::exchange(current(), addresses); }

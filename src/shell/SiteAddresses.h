@@ -27,35 +27,11 @@ inline const QString SearchLogoPath = QStringLiteral("/logos/Logo_25wht.gif");
 // Where advertisers write; shown in the banner, never opened.
 inline const QString AdvertisingMailAddress = QStringLiteral("ads@") + QLatin1String(MakerDomain);
 
-inline QString HomePageAddress()
-{
-    return siteAddresses().maker;
-}
-inline QString DonatePageAddress()
-{
-    return siteAddresses().maker + DonatePath;
-}
-inline QString OnlineHelpAddress()
-{
-    return siteAddresses().maker + OnlineHelpPath;
-}
-inline QString CoBrandPageAddress()
-{
-    return siteAddresses().maker + CoBrandPath;
-}
-inline QString DownloadPageAddress()
-{
-    return siteAddresses().maker + DownloadPath;
-}
-inline QString SearchHomeAddress()
-{
-    return siteAddresses().searchEngine;
-}
-inline QString SearchRequestAddress()
-{
-    return siteAddresses().searchEngine + SearchPath;
-}
-inline QString SearchLogoAddress()
-{
-    return siteAddresses().searchEngine + SearchLogoPath;
-}
+inline QString HomePageAddress() { return siteAddresses().maker; }
+inline QString DonatePageAddress() { return siteAddresses().maker + DonatePath; }
+inline QString OnlineHelpAddress() { return siteAddresses().maker + OnlineHelpPath; }
+inline QString CoBrandPageAddress() { return siteAddresses().maker + CoBrandPath; }
+inline QString DownloadPageAddress() { return siteAddresses().maker + DownloadPath; }
+inline QString SearchHomeAddress() { return siteAddresses().searchEngine; }
+inline QString SearchRequestAddress() { return siteAddresses().searchEngine + SearchPath; }
+inline QString SearchLogoAddress() { return siteAddresses().searchEngine + SearchLogoPath; }

@@ -122,25 +122,13 @@ void frmAbout::placeControls()
     cmdOK->setGeometry(twips::toPixels(5400, 3000, 1260, 345));
 }
 
-void frmAbout::cmdOK_Click()
-{
-    forms::unload<frmAbout>();
-}
+void frmAbout::cmdOK_Click() { forms::unload<frmAbout>(); }
 
-void frmAbout::lblHomePage_Click()
-{
-    OpenHomePage();
-}
+void frmAbout::lblHomePage_Click() { OpenHomePage(); }
 
-void frmAbout::lblCoBrand_Click()
-{
-    OpenCoBrandPage();
-}
+void frmAbout::lblCoBrand_Click() { OpenCoBrandPage(); }
 
-void frmAbout::reject()
-{
-    cmdOK_Click();
-}
+void frmAbout::reject() { cmdOK_Click(); }
 
 // Labels have no click signal; a released left button over one counts as its click.
 bool frmAbout::eventFilter(QObject* watched, QEvent* event)

@@ -9,35 +9,17 @@
 
 std::int32_t OnlineState = 0;
 
-void OpenDonatePage()
-{
-    shell::openUrl(DonatePageAddress());
-}
+void OpenDonatePage() { shell::openUrl(DonatePageAddress()); }
 
-void OpenOnlineHelp()
-{
-    shell::openUrl(OnlineHelpAddress());
-}
+void OpenOnlineHelp() { shell::openUrl(OnlineHelpAddress()); }
 
-void OpenCoBrandPage()
-{
-    shell::openUrl(CoBrandPageAddress());
-}
+void OpenCoBrandPage() { shell::openUrl(CoBrandPageAddress()); }
 
-void OpenHomePage()
-{
-    shell::openUrl(HomePageAddress());
-}
+void OpenHomePage() { shell::openUrl(HomePageAddress()); }
 
-void OpenDownloadPage()
-{
-    shell::openUrl(DownloadPageAddress());
-}
+void OpenDownloadPage() { shell::openUrl(DownloadPageAddress()); }
 
-void CheckOnline()
-{
-    OnlineState = connectivity::connectedState() == 1 ? 1 : 0;
-}
+void CheckOnline() { OnlineState = connectivity::connectedState() == 1 ? 1 : 0; }
 
 void UnloadAllForms()
 {

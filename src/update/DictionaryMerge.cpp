@@ -19,10 +19,7 @@ MergeResult endedWith(MergeOutcome outcome, const QString& error = QString())
     return result;
 }
 
-MergeResult failure(const QString& error)
-{
-    return endedWith(MergeOutcome::Failed, error);
-}
+MergeResult failure(const QString& error) { return endedWith(MergeOutcome::Failed, error); }
 
 // Every row is checked before anything is written, so a wrong file never leaves half a merge
 // behind. A table without a Names column carries no marker at all.
@@ -69,10 +66,7 @@ Status addRow(Recordset& dictionary, const QString& key, const QString& link)
     return dictionary.Update();
 }
 
-bool isBlank(const Recordset::Value& value)
-{
-    return !value || value->isEmpty();
-}
+bool isBlank(const Recordset::Value& value) { return !value || value->isEmpty(); }
 
 // Looks each Link up in a set of the dictionary's Links, which grows with every stored row, so
 // a Link that comes twice in the update file is added once.

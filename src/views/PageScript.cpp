@@ -14,10 +14,7 @@ const QString FindByName = QStringLiteral(R"(function (name) {
     return null;
 })");
 
-QString unicodeEscape(char16_t unit)
-{
-    return QStringLiteral("\\u%1").arg(unsigned(unit), 4, 16, QLatin1Char('0'));
-}
+QString unicodeEscape(char16_t unit) { return QStringLiteral("\\u%1").arg(unsigned(unit), 4, 16, QLatin1Char('0')); }
 
 bool passesAsIs(char16_t unit)
 {

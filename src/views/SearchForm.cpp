@@ -7,10 +7,7 @@
 
 // The resource lives in a static library, whose unreferenced initialiser the linker would drop.
 // The macro must stand outside any namespace.
-static void loadViewResources()
-{
-    Q_INIT_RESOURCE(views);
-}
+static void loadViewResources() { Q_INIT_RESOURCE(views); }
 
 namespace {
 
@@ -35,17 +32,11 @@ QString fillAddresses(QString page)
 }
 
 // application/x-www-form-urlencoded, as a browser encodes a GET form on a UTF-8 page.
-QByteArray formEncoded(const QString& text)
-{
-    return QUrl::toPercentEncoding(text, " ").replace(' ', '+');
-}
+QByteArray formEncoded(const QString& text) { return QUrl::toPercentEncoding(text, " ").replace(' ', '+'); }
 
 } // namespace
 
-QString SearchFormPage()
-{
-    return fillAddresses(templateText());
-}
+QString SearchFormPage() { return fillAddresses(templateText()); }
 
 QString JoinedSearchFormPage()
 {

@@ -97,60 +97,30 @@ void WebBrowser::Navigate(const QString& address)
     }
 }
 
-void WebBrowser::GoBack()
-{
-    m_page->triggerAction(QWebEnginePage::Back);
-}
+void WebBrowser::GoBack() { m_page->triggerAction(QWebEnginePage::Back); }
 
-void WebBrowser::GoForward()
-{
-    m_page->triggerAction(QWebEnginePage::Forward);
-}
+void WebBrowser::GoForward() { m_page->triggerAction(QWebEnginePage::Forward); }
 
-void WebBrowser::GoHome()
-{
-    Navigate(HomePageAddress());
-}
+void WebBrowser::GoHome() { Navigate(HomePageAddress()); }
 
-void WebBrowser::GoSearch()
-{
-    Navigate(SearchHomeAddress());
-}
+void WebBrowser::GoSearch() { Navigate(SearchHomeAddress()); }
 
-void WebBrowser::Refresh()
-{
-    m_page->triggerAction(QWebEnginePage::Reload);
-}
+void WebBrowser::Refresh() { m_page->triggerAction(QWebEnginePage::Reload); }
 
-void WebBrowser::Stop()
-{
-    m_page->triggerAction(QWebEnginePage::Stop);
-}
+void WebBrowser::Stop() { m_page->triggerAction(QWebEnginePage::Stop); }
 
-QString WebBrowser::LocationName() const
-{
-    return m_page->title();
-}
+QString WebBrowser::LocationName() const { return m_page->title(); }
 
-QString WebBrowser::LocationURL() const
-{
-    return m_page->url().toString();
-}
+QString WebBrowser::LocationURL() const { return m_page->url().toString(); }
 
-void WebBrowser::setBodyHtml(const QString& html)
-{
-    m_page->runScript(SetBodyHtmlScript(html));
-}
+void WebBrowser::setBodyHtml(const QString& html) { m_page->runScript(SetBodyHtmlScript(html)); }
 
 void WebBrowser::setElementValue(const QString& name, const QString& value)
 {
     m_page->runScript(SetElementValueScript(name, value));
 }
 
-void WebBrowser::clickElement(const QString& name)
-{
-    m_page->runScript(ClickElementScript(name));
-}
+void WebBrowser::clickElement(const QString& name) { m_page->runScript(ClickElementScript(name)); }
 
 void WebBrowser::reportLoading(const QWebEngineLoadingInfo& loading)
 {

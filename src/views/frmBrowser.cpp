@@ -84,10 +84,7 @@ void frmBrowser::Form_Load()
     brwWebBrowser->Navigate(BlankPage);
 }
 
-void frmBrowser::Form_Resize()
-{
-    fillClientArea(brwWebBrowser);
-}
+void frmBrowser::Form_Resize() { fillClientArea(brwWebBrowser); }
 
 void frmBrowser::brwWebBrowser_DocumentComplete(const QString& url)
 {
@@ -102,15 +99,9 @@ void frmBrowser::brwWebBrowser_DocumentComplete(const QString& url)
     }
 }
 
-void frmBrowser::brwWebBrowser_DownloadComplete()
-{
-    setWindowTitle(brwWebBrowser->LocationName());
-}
+void frmBrowser::brwWebBrowser_DownloadComplete() { setWindowTitle(brwWebBrowser->LocationName()); }
 
-void frmBrowser::Label61_Click()
-{
-    OpenHomePage();
-}
+void frmBrowser::Label61_Click() { OpenHomePage(); }
 
 void frmBrowser::rememberAddress(const QString& address)
 {

@@ -40,10 +40,7 @@ void frmMain::Form_Load()
     LookupValue.clear();
 }
 
-void frmMain::Form_Resize()
-{
-    fillClientArea(WB);
-}
+void frmMain::Form_Resize() { fillClientArea(WB); }
 
 void frmMain::searchHere(const QString& query)
 {

@@ -8,20 +8,11 @@
 #include <QTest>
 #include <QTimer>
 
-TempAppDir::TempAppDir()
-{
-    runtime::setApplicationDirectory(m_dir.path());
-}
+TempAppDir::TempAppDir() { runtime::setApplicationDirectory(m_dir.path()); }
 
-TempAppDir::~TempAppDir()
-{
-    runtime::setApplicationDirectory(QString());
-}
+TempAppDir::~TempAppDir() { runtime::setApplicationDirectory(QString()); }
 
-QString TempAppDir::dictionaryPath() const
-{
-    return m_dir.filePath(DataFileName);
-}
+QString TempAppDir::dictionaryPath() const { return m_dir.filePath(DataFileName); }
 
 void TempAppDir::writeDictionary(const std::vector<DictionaryRow>& rows, FileLayout layout) const
 {
@@ -61,10 +52,7 @@ FakeMessageBoxes::FakeMessageBoxes()
     });
 }
 
-FakeMessageBoxes::~FakeMessageBoxes()
-{
-    msgbox::setHandler(m_previous);
-}
+FakeMessageBoxes::~FakeMessageBoxes() { msgbox::setHandler(m_previous); }
 
 QStringList FakeMessageBoxes::prompts() const
 {
@@ -79,10 +67,7 @@ FakeShell::FakeShell()
     m_previous = shell::setHandler([this](const QString& address) { m_opened << address; });
 }
 
-FakeShell::~FakeShell()
-{
-    shell::setHandler(m_previous);
-}
+FakeShell::~FakeShell() { shell::setHandler(m_previous); }
 
 int runUntilProgramEnds(const std::function<void()>& start)
 {
@@ -99,15 +84,9 @@ int runUntilProgramEnds(const std::function<void()>& start)
     return ended;
 }
 
-TempSettings::TempSettings()
-{
-    settings::setDirectory(m_dir.path());
-}
+TempSettings::TempSettings() { settings::setDirectory(m_dir.path()); }
 
-TempSettings::~TempSettings()
-{
-    settings::setDirectory(QString());
-}
+TempSettings::~TempSettings() { settings::setDirectory(QString()); }
 
 void unloadEveryForm()
 {

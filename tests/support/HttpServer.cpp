@@ -57,20 +57,11 @@ HttpServer::HttpServer() : m_server(new QTcpServer(this))
     connect(m_server, &QTcpServer::newConnection, this, &HttpServer::accept);
 }
 
-QString HttpServer::address() const
-{
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_server->serverPort());
-}
+QString HttpServer::address() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server->serverPort()); }
 
-QString HttpServer::url(const QString& path) const
-{
-    return address() + path;
-}
+QString HttpServer::url(const QString& path) const { return address() + path; }
 
-void HttpServer::setPage(const QString& path, const QByteArray& html)
-{
-    m_pages.insert(path, html);
-}
+void HttpServer::setPage(const QString& path, const QByteArray& html) { m_pages.insert(path, html); }
 
 void HttpServer::setTitledPage(const QString& path, const QString& title)
 {
@@ -81,10 +72,7 @@ void HttpServer::setTitledPage(const QString& path, const QString& title)
                       .toUtf8());
 }
 
-void HttpServer::setHanging(const QString& path)
-{
-    m_hanging << path;
-}
+void HttpServer::setHanging(const QString& path) { m_hanging << path; }
 
 void HttpServer::clearRequests()
 {
