@@ -177,10 +177,8 @@ void KeywordPanel::lookUpAndShow(Recordset& rows, const QString& term)
     const LookupResult result = FindKeyword(rows, term);
     if (result.found && result.link)
         LookupValue = *result.link;
-    if (lstKeys->topLevelItemCount() == 0) {
-        sayNotFound();
+    if (saidNothingFound())
         return;
-    }
     ShowInHomeView(LookupValue);
 }
 
@@ -211,10 +209,14 @@ void KeywordPanel::askForTerm()
     txtKey->setFocus();
 }
 
-void KeywordPanel::sayNotFound()
+// The found test: an empty list means nothing was found, which the user is told.
+bool KeywordPanel::saidNothingFound()
 {
+    if (lstKeys->topLevelItemCount() > 0)
+        return false;
     msgbox::MsgBox(NotFoundMessage, msgbox::vbInformation);
     txtKey->setFocus();
+    return true;
 }
 
 void KeywordPanel::cmdDisplay_Click()
@@ -257,10 +259,8 @@ void KeywordPanel::cmdSearch_Click()
     // An exact search of an empty table leaves the list as it was.
     if (optWildCard->isChecked() || dictionary.rows->RecordCount() > 0)
         listMatches(*dictionary.rows, optWildCard->isChecked());
-    if (lstKeys->topLevelItemCount() == 0) {
-        sayNotFound();
+    if (saidNothingFound())
         return;
-    }
     forms::form<frmMain>().WB->Navigate(TrimSpaces(txtKey->text()));
 }
 
@@ -278,10 +278,8 @@ void KeywordPanel::txtKey_KeyPress(int keyAscii)
     if (refillWhenBoxEmpty(*dictionary.rows))
         return;
     listMatches(*dictionary.rows, optWildCard->isChecked());
-    if (lstKeys->topLevelItemCount() == 0) {
-        sayNotFound();
+    if (saidNothingFound())
         return;
-    }
     forms::form<frmMain>().show();
     HideWebSearch();
 }

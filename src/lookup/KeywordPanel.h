@@ -55,5 +55,5 @@ private:
     void listMatches(Recordset& rows, bool wildcard);
     bool refillWhenBoxEmpty(Recordset& rows);
     void askForTerm();
-    void sayNotFound();
+    bool saidNothingFound();
 };
