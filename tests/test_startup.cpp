@@ -3,6 +3,7 @@
 #include "platform/forms.h"
 #include "platform/runtime.h"
 #include "platform/settings.h"
+#include "shell/ApplicationIcon.h"
 #include "shell/MDI.h"
 #include "shell/RunStartup.h"
 #include "shell/SiteAddresses.h"
@@ -143,6 +144,7 @@ private slots:
     void startAsksReminderAndTakesConnectionBeforeMainWindow();
     void reminder_data();
     void reminder();
+    void iconIsBuiltInAtEverySize();
 };
 
 void TestStartup::initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
@@ -286,6 +288,18 @@ void TestStartup::reminder()
     }
     QCOMPARE(storedReminderText(), storedAfter);
     QCOMPARE(browser.opened(), downloadOpened ? QStringList{DownloadPageAddress()} : QStringList{});
+}
+
+// The icon's pictures are resources of a library of their own; a build that loses them leaves
+// every window without an icon.
+void TestStartup::iconIsBuiltInAtEverySize()
+{
+    const QIcon icon = ApplicationIcon();
+    for (int size : ApplicationIconSizes) {
+        const QPixmap picture = icon.pixmap(QSize(size, size));
+        QCOMPARE(picture.size(), QSize(size, size));
+        QVERIFY(!picture.toImage().allGray());
+    }
 }
 
 int main(int argc, char* argv[])

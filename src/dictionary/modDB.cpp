@@ -1,8 +1,10 @@
 #include "dictionary/modDB.h"
 
-#include "platform/runtime.h"
+#include "dictionary/DictionaryFile.h"
 
-QString DataFilePath() { return runtime::applicationDirectory() + QLatin1Char('/') + DataFileName; }
+QString DataFilePathIn(const QString& folder) { return folder + QLatin1Char('/') + DataFileName; }
+
+QString DataFilePath() { return ChooseDataFile(CurrentDictionaryPlaces()); }
 
 Status OpenConnection(std::unique_ptr<Connection>& connection, const QString& path, OpenMode mode)
 {

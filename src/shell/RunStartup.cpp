@@ -1,5 +1,6 @@
 #include "shell/RunStartup.h"
 
+#include "dictionary/DictionaryFile.h"
 #include "dictionary/modDB.h"
 #include "platform/forms.h"
 #include "platform/msgbox.h"
@@ -28,6 +29,9 @@ void Refuse(const QString& message)
 void RunStartup()
 {
     QGuiApplication::setWindowIcon(ApplicationIcon());
+    // An installed program works on the user's copy; when it cannot be made, the file test
+    // below finds it missing.
+    PrepareUserCopy(CurrentDictionaryPlaces());
     if (!runtime::normalFileExists(DataFilePath())) {
         Refuse(MissingFilesMessage);
         return;
