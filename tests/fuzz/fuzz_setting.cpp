@@ -36,8 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(date->isValid());
 
     if (size >= 4) {
-        // A day within the years a short date pattern can write.
-        const qint64 day = qint64(data[0] | data[1] << 8 | data[2] << 16) % (9999 * 366);
+        // A day of the years 1 to 9999, which a four-digit year can write.
+        const qint64 day = qint64(data[0] | data[1] << 8 | data[2] << 16) % QDate(1, 1, 1).daysTo(QDate(9999, 12, 31));
         const QDate written = QDate(1, 1, 1).addDays(day);
         FUZZ_CHECK(ReadDateText(DecodeSetting(EncodeSetting(DateText(written))), Today) == written);
     }
