@@ -27,3 +27,12 @@ Status OpenDictionary(Dictionary& dictionary, const QString& path, OpenMode mode
         return opened;
     return OpenRecordset(dictionary.rows, *dictionary.connection, DictionaryQuery);
 }
+
+Status CheckDictionary(const QString& path)
+{
+    std::unique_ptr<Connection> connection;
+    if (Status opened = OpenConnection(connection, path); !opened)
+        return opened;
+    std::unique_ptr<Recordset> noRows;
+    return OpenRecordset(noRows, *connection, DictionaryQuery + QStringLiteral(" limit 0"));
+}

@@ -32,3 +32,6 @@ struct Dictionary {
     std::unique_ptr<Recordset> rows;
 };
 Status OpenDictionary(Dictionary& dictionary, const QString& path, OpenMode mode = OpenMode::ReadWrite);
+
+// Whether the file at `path` opens as a dictionary and holds table tarot, without reading its rows.
+Status CheckDictionary(const QString& path);

@@ -308,20 +308,28 @@ void MDI::Label3_Click() { OpenCoBrandPage(); }
 
 namespace {
 
+QString withReason(const QString& message, const QString& reason)
+{
+    return reason.isEmpty() ? message : message + QLatin1Char('\r') + reason;
+}
+
 // The message for every end of an update but a cancel.
 QString UpdateMessage(const MergeResult& result)
 {
     switch (result.outcome) {
     case MergeOutcome::NothingToUpdate:
-        return QStringLiteral("There is nothing to Update");
+        // An update file that cannot be read says why on a second line.
+        return withReason(QStringLiteral("There is nothing to Update"), result.error);
     case MergeOutcome::WrongFile:
         return QStringLiteral("This is the wrong file! Lookup online help");
     case MergeOutcome::Merged:
         return QStringLiteral("Cardivex Successfully Updated\rPlease restart dictionary ");
     case MergeOutcome::Failed:
+        return withReason(QStringLiteral("The dictionary was not updated; it is as it was."), result.error);
+    case MergeOutcome::Unfinished:
         break;
     }
-    return QStringLiteral("The dictionary was not updated; it is as it was.\r") + result.error;
+    return withReason(QStringLiteral("The dictionary was not updated."), result.error);
 }
 
 } // namespace

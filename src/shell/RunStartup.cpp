@@ -17,6 +17,7 @@ namespace {
 const QString MissingFilesMessage =
     QStringLiteral("Files Needed To Run Cardivex Is Missing\rPlease Reinstall Software.");
 const QString AlreadyRunningMessage = QStringLiteral("Application is already running");
+const QString UnreadableDictionaryMessage = QStringLiteral("The dictionary cannot be read.\r%1");
 
 void Refuse(const QString& message)
 {
@@ -40,6 +41,9 @@ void RunStartup()
         Refuse(AlreadyRunningMessage);
         return;
     }
+    // The window still opens, with an empty list; the user is told once why it is empty.
+    if (Status readable = CheckDictionary(DataFilePath()); !readable)
+        msgbox::MsgBox(UnreadableDictionaryMessage.arg(readable.error()), msgbox::vbInformation);
     CheckUpdateReminder();
     CheckOnline();
     forms::form<frmMain>().show();

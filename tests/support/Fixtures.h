@@ -28,6 +28,9 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Leaves a journal beside the file at `path` as a program stopped in the middle of a change would.
+void leaveInterruptedChange(const QString& path);
+
 // Rows with the given keywords, each linked to "https://example.org/<n>".
 std::vector<DictionaryRow> rowsWithKeys(const QStringList& keys);
 
