@@ -4,7 +4,9 @@
 #include "platform/forms.h"
 #include "platform/msgbox.h"
 #include "platform/runtime.h"
+#include "lookup/KeywordPanel.h"
 #include "shell/ApplicationIcon.h"
+#include "shell/MDI.h"
 #include "shell/UpdateReminder.h"
 #include "shell/modHelp.h"
 #include "views/frmMain.h"
@@ -38,5 +40,8 @@ void RunStartup()
     }
     CheckUpdateReminder();
     CheckOnline();
+    forms::form<MDI>().ShowAtStart();
     forms::form<frmMain>().show();
+    // Showing the home view moved the focus into its page; a user types a keyword first.
+    forms::form<MDI>().picLeft->FocusKeywordBox();
 }
