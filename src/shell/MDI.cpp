@@ -274,6 +274,17 @@ bool MDI::event(QEvent* event)
 {
     const bool handled = QMainWindow::event(event);
     switch (event->type()) {
+    // The first page pane makes the platform create the shown window anew, and the new one comes
+    // back unmaximised; it keeps the state the window had.
+    case QEvent::WinIdChange:
+        if (isVisible() && !m_stateBeforeRecreation)
+            m_stateBeforeRecreation = windowState();
+        break;
+    case QEvent::WindowStateChange:
+        if (const std::optional<Qt::WindowStates> kept = std::exchange(m_stateBeforeRecreation, std::nullopt);
+            kept && *kept != windowState())
+            setWindowState(*kept);
+        break;
     case QEvent::Move:
     case QEvent::Show:
     case QEvent::WindowActivate:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <optional>
 #include <QPixmap>
 
 #include "platform/filedialog.h"
@@ -112,4 +113,6 @@ private:
 
     // The outer size the resize rule last fitted the window to.
     QSize m_fittedSize;
+    // The state of the shown window while the platform creates it anew.
+    std::optional<Qt::WindowStates> m_stateBeforeRecreation;
 };
