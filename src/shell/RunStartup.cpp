@@ -5,7 +5,9 @@
 #include "platform/forms.h"
 #include "platform/msgbox.h"
 #include "platform/runtime.h"
+#include "lookup/KeywordPanel.h"
 #include "shell/ApplicationIcon.h"
+#include "shell/MDI.h"
 #include "shell/UpdateReminder.h"
 #include "shell/modHelp.h"
 #include "views/frmMain.h"
@@ -46,5 +48,8 @@ void RunStartup()
         msgbox::MsgBox(UnreadableDictionaryMessage.arg(readable.error()), msgbox::vbInformation);
     CheckUpdateReminder();
     CheckOnline();
+    forms::form<MDI>().ShowAtStart();
     forms::form<frmMain>().show();
+    // Showing the home view moved the focus into its page; a user types a keyword first.
+    forms::form<MDI>().picLeft->FocusKeywordBox();
 }
