@@ -1,3 +1,4 @@
+#include "platform/ClickableLabel.h"
 #include "platform/forms.h"
 #include "shell/MDI.h"
 #include "shell/SiteAddresses.h"

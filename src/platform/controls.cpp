@@ -13,10 +13,11 @@ void place(QWidget* control, int left, int top, int width, int height)
     control->setGeometry(twips::toPixels(left, top, width, height));
 }
 
-QFont verdana()
+QFont verdana(qreal points, bool bold)
 {
     QFont font(QStringLiteral("Verdana"));
-    font.setPointSizeF(8.25);
+    font.setPointSizeF(points);
+    font.setBold(bold);
     return font;
 }
 

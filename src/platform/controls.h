@@ -9,12 +9,13 @@ class QWidget;
 namespace controls {
 
 // The caption every window of the program starts with.
-inline const QString ProductCaption = QStringLiteral("Cardivex v1.10");
+inline const QString ProductCaption = QStringLiteral("Cardivex v" CARDIVEX_VERSION);
 
 void place(QWidget* control, int left, int top, int width, int height);
 
-// The face of the keyword list, its buttons and the link labels: Verdana at 8.25 points.
-QFont verdana();
+// The program's face, Verdana; the keyword list, its buttons and the link labels use it at
+// 8.25 points.
+QFont verdana(qreal points = 8.25, bool bold = false);
 
 void centreOnScreen(QWidget* window);
 

@@ -1,5 +1,6 @@
 #include "shell/frmAbout.h"
 
+#include "platform/ClickableLabel.h"
 #include "platform/controls.h"
 #include "platform/forms.h"
 #include "platform/twips.h"
@@ -9,7 +10,6 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 
 namespace {
@@ -26,18 +26,11 @@ constexpr int ClientWidth = 6825;
 constexpr int ClientHeight = 3420;
 constexpr int IconPixels = 32;
 
-QFont verdana(qreal points, bool bold = false)
+template <typename Label = QLabel>
+Label* whiteLabel(const QString& text, qreal points, QWidget* parent)
 {
-    QFont font(QStringLiteral("Verdana"));
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
-QLabel* whiteLabel(const QString& text, qreal points, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setFont(verdana(points));
+    auto* label = new Label(text, parent);
+    label->setFont(controls::verdana(points));
     label->setTextFormat(Qt::PlainText);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
@@ -45,21 +38,14 @@ QLabel* whiteLabel(const QString& text, qreal points, QWidget* parent)
     return label;
 }
 
-QLabel* linkLabel(const QString& text, QWidget* parent)
+ClickableLabel* linkLabel(const QString& text, QWidget* parent)
 {
-    QLabel* label = whiteLabel(text, 8.25, parent);
+    auto* label = whiteLabel<ClickableLabel>(text, 8.25, parent);
     QFont font = label->font();
     font.setUnderline(true);
     label->setFont(font);
     label->setCursor(Qt::PointingHandCursor);
     return label;
-}
-
-// A left button let go over the label it was pressed on.
-bool isClickOn(const QMouseEvent* release, const QObject* watched)
-{
-    const auto* label = qobject_cast<const QWidget*>(watched);
-    return label && release->button() == Qt::LeftButton && label->rect().contains(release->position().toPoint());
 }
 
 } // namespace
@@ -81,8 +67,8 @@ frmAbout::frmAbout() : QDialog(QApplication::activeWindow())
     controls::centreOnScreen(this);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
-    lblHomePage->installEventFilter(this);
-    lblCoBrand->installEventFilter(this);
+    connect(lblHomePage, &ClickableLabel::clicked, this, &frmAbout::lblHomePage_Click);
+    connect(lblCoBrand, &ClickableLabel::clicked, this, &frmAbout::lblCoBrand_Click);
 }
 
 void frmAbout::createControls()
@@ -94,7 +80,7 @@ void frmAbout::createControls()
     Picture1 = new QLabel(this);
     Picture1->setPixmap(QApplication::windowIcon().pixmap(IconPixels, IconPixels));
     Label2 = whiteLabel(controls::ProductCaption, 9.75, this);
-    Label2->setFont(verdana(9.75, true));
+    Label2->setFont(controls::verdana(9.75, true));
     Label1 = whiteLabel(Description, 8.25, this);
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -129,15 +115,3 @@ void frmAbout::lblHomePage_Click() { OpenHomePage(); }
 void frmAbout::lblCoBrand_Click() { OpenCoBrandPage(); }
 
 void frmAbout::reject() { cmdOK_Click(); }
-
-// Labels have no click signal; a released left button over one counts as its click.
-bool frmAbout::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonRelease && isClickOn(static_cast<QMouseEvent*>(event), watched)) {
-        if (watched == lblHomePage)
-            lblHomePage_Click();
-        else if (watched == lblCoBrand)
-            lblCoBrand_Click();
-    }
-    return QDialog::eventFilter(watched, event);
-}

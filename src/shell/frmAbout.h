@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class ClickableLabel;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -16,9 +17,9 @@ public:
     QLabel* Picture1;
     QLabel* Label2;
     QLabel* Label1;
-    QLabel* lblHomePage;
+    ClickableLabel* lblHomePage;
     QLabel* Label3;
-    QLabel* lblCoBrand;
+    ClickableLabel* lblCoBrand;
     QFrame* Line1;
     QPushButton* cmdOK;
 
@@ -28,9 +29,6 @@ public:
 
     // Esc and the close box close the window as OK does.
     void reject() override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls();

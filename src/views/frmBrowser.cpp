@@ -2,6 +2,7 @@
 
 #include "lookup/KeywordPanel.h"
 #include "lookup/modDict.h"
+#include "platform/controls.h"
 #include "platform/forms.h"
 #include "platform/twips.h"
 #include "shell/MDI.h"
@@ -17,14 +18,6 @@
 namespace {
 
 const QString BlankPage = QStringLiteral("about:blank");
-
-QFont verdana()
-{
-    QFont font(QStringLiteral("Verdana"));
-    font.setPointSizeF(8.25);
-    font.setUnderline(true);
-    return font;
-}
 
 } // namespace
 
@@ -61,7 +54,9 @@ void frmBrowser::createHiddenControls()
     Label61 = new QLabel(QStringLiteral("<a href=\"home\" style=\"color:#0000ff\">Tarot talk in our forum: "
                                         "visit the Cardivex web site</a>"),
                          Picture1);
-    Label61->setFont(verdana());
+    QFont linkFont = controls::verdana();
+    linkFont.setUnderline(true);
+    Label61->setFont(linkFont);
     Label61->setAutoFillBackground(true);
     Label61->setStyleSheet(QStringLiteral("background: white"));
     Label61->setCursor(Qt::PointingHandCursor);
