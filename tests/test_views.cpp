@@ -5,6 +5,7 @@
 #include "shell/modHelp.h"
 #include "support/Fixtures.h"
 #include "support/HttpServer.h"
+#include "support/RequestBarrier.h"
 #include "support/WebTestMain.h"
 #include "views/BrowserAddress.h"
 #include "views/LookupValue.h"
@@ -31,8 +32,6 @@ using Fields = QList<std::pair<QString, QString>>;
 namespace {
 
 constexpr int PageTimeout = 20000;
-// How long a request that should not come is given to come all the same.
-constexpr int SettleTime = 1500;
 const QString Caption = QStringLiteral("Cardivex v1.10");
 const QString SearchClient = QStringLiteral("partner-pub-test");
 
@@ -319,7 +318,7 @@ void TestViews::searchFormIsSubmittedOncePerLoad()
     RunWebSearch();
     waitForSearchResults();
     loadAndWait(searchBrowser(), "about:blank");
-    QTest::qWait(SettleTime);
+    QVERIFY(awaitEarlierRequests({&m_search}));
     QCOMPARE(m_search.requestsTo("/custom").size(), 1);
     QCOMPARE(searchBrowser().LocationURL(), "about:blank");
 
@@ -354,7 +353,7 @@ void TestViews::offlineStartShowsNoticesAndRequestsNothing()
     home.show();
     RunWebSearch();
     frmBrowser& search = forms::form<frmBrowser>();
-    QTest::qWait(SettleTime);
+    QVERIFY(awaitEarlierRequests({&m_maker, &m_search}));
 
     for (auto [browser, notice] : {std::pair{home.WB, home.lblCaption}, {search.brwWebBrowser, search.lblCaption}}) {
         QVERIFY(browser->isHidden());
@@ -471,7 +470,7 @@ void TestViews::toolbarActsOnHomeViewBehindSearchWindow()
         main.TB_ButtonClick(key);
 
     QTRY_COMPARE_WITH_TIMEOUT(homeBrowser().LocationURL(), address(page), PageTimeout);
-    QTest::qWait(SettleTime);
+    QVERIFY(awaitEarlierRequests({&m_maker, &m_search}));
     QCOMPARE(homeBrowser().LocationURL(), address(page));
     QCOMPARE(searchBrowser().LocationURL(), results);
     QStringList seen;

@@ -91,6 +91,11 @@ void HttpServer::clearRequests()
     m_abandoned.clear();
 }
 
+void HttpServer::dropRequestsTo(const QString& path)
+{
+    m_requests.removeIf([&path](const HttpRequest& request) { return request.path == path; });
+}
+
 QList<HttpRequest> HttpServer::requestsTo(const QString& path) const
 {
     QList<HttpRequest> matching;

@@ -54,6 +54,8 @@ public:
     // The paths of requests whose client hung up before it was answered.
     const QStringList& abandoned() const { return m_abandoned; }
     void clearRequests();
+    // Forgets the requests for `path`, as if they had not come.
+    void dropRequestsTo(const QString& path);
 
 signals:
     void requestReceived(const HttpRequest& request);
