@@ -2,8 +2,8 @@
 // beside the floor of the same walk over an open, keyed SQLCipher handle, and beside the first open
 // of a file, which pays the key derivation.
 
-#include "dictionary/DictionaryFile.h"
-#include "dictionary/modDB.h"
+#include "core/dictionary/DictionaryFile.h"
+#include "core/dictionary/modDB.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlcipher/sqlite3.h>

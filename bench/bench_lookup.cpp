@@ -1,10 +1,10 @@
 // What a keyword search or a Display costs with a large dictionary: opening the file, walking
 // its rows, matching, and refilling the keyword list, through the functions the handlers call.
-#include "dictionary/DictionaryFile.h"
-#include "dictionary/modDB.h"
-#include "lookup/KeywordList.h"
-#include "lookup/KeywordPanel.h"
-#include "lookup/modDict.h"
+#include "core/dictionary/DictionaryFile.h"
+#include "core/dictionary/modDB.h"
+#include "core/lookup/KeywordList.h"
+#include "gui/lookup/KeywordPanel.h"
+#include "core/lookup/modDict.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 // Without one the programs run offscreen. They run without a network (unshare -n), so that
 // nothing they start reaches a web site, with home, settings and runtime folders of their own.
 
-#include "dictionary/DictionaryFile.h"
+#include "core/dictionary/DictionaryFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // The dictionary update: the merge as the program runs it (one pass over a set of the
 // dictionary's Links, one transaction) against the row-by-row scan it replaces (for each
 // update row, a walk over the dictionary from its first row, and each new row stored at once).
-#include "dictionary/DictionaryFile.h"
-#include "dictionary/modDB.h"
-#include "update/DictionaryMerge.h"
+#include "core/dictionary/DictionaryFile.h"
+#include "core/dictionary/modDB.h"
+#include "core/update/DictionaryMerge.h"
 
 #include <benchmark/benchmark.h>
 

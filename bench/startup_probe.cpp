@@ -2,12 +2,12 @@
 // for is ready. Its argument is the number of keywords the list must hold.
 
 #include "ReadinessProbe.h"
-#include "lookup/KeywordPanel.h"
-#include "platform/forms.h"
-#include "shell/MDI.h"
-#include "shell/RunStartup.h"
-#include "shell/modHelp.h"
-#include "views/frmMain.h"
+#include "gui/lookup/KeywordPanel.h"
+#include "gui/platform/forms.h"
+#include "gui/shell/MDI.h"
+#include "gui/shell/RunStartup.h"
+#include "gui/platform/modHelp.h"
+#include "gui/views/frmMain.h"
 
 #include <QApplication>
 #include <QTreeWidget>

@@ -1,4 +1,4 @@
-#include "shell/RunStartup.h"
+#include "gui/shell/RunStartup.h"
 
 #include <QApplication>
 

@@ -1,8 +1,9 @@
-#include "platform/ClickableLabel.h"
-#include "platform/forms.h"
-#include "shell/MDI.h"
-#include "shell/SiteAddresses.h"
-#include "shell/frmAbout.h"
+#include "gui/platform/ClickableLabel.h"
+#include "gui/platform/forms.h"
+#include "gui/shell/MDI.h"
+#include "core/common/SiteAddresses.h"
+#include "gui/shell/frmAbout.h"
+#include "support/TestMain.h"
 #include "support/Fixtures.h"
 
 #include <QAction>
@@ -117,5 +118,5 @@ void TestAbout::menuEntryShowsItModally()
     QVERIFY(!forms::loaded<frmAbout>());
 }
 
-QTEST_MAIN(TestAbout)
+CARDIVEX_GUI_TEST_MAIN(TestAbout)
 #include "test_about.moc"

@@ -1,20 +1,20 @@
 // The main window on a display with a window manager, driven by real key events (tests/support/
 // on_desktop.sh runs this program there).
 
-#include "lookup/KeywordPanel.h"
-#include "platform/connectivity.h"
-#include "platform/forms.h"
-#include "platform/twips.h"
-#include "shell/MDI.h"
-#include "shell/RunStartup.h"
-#include "shell/SiteAddresses.h"
+#include "gui/lookup/KeywordPanel.h"
+#include "core/platform/connectivity.h"
+#include "gui/platform/forms.h"
+#include "core/platform/twips.h"
+#include "gui/shell/MDI.h"
+#include "gui/shell/RunStartup.h"
+#include "core/common/SiteAddresses.h"
 #include "support/Fixtures.h"
 #include "support/HttpServer.h"
-#include "support/WebTestMain.h"
-#include "views/FindBar.h"
-#include "views/LookupValue.h"
-#include "views/WebBrowser.h"
-#include "views/frmMain.h"
+#include "support/TestMain.h"
+#include "gui/views/FindBar.h"
+#include "core/common/ProgramState.h"
+#include "gui/views/WebBrowser.h"
+#include "gui/views/frmMain.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "dictionary/DictionaryFile.h"
-#include "dictionary/modDB.h"
-#include "platform/runtime.h"
+#include "core/dictionary/DictionaryFile.h"
+#include "core/dictionary/modDB.h"
+#include "core/platform/runtime.h"
 #include "support/Fixtures.h"
 
 #include <sqlcipher/sqlite3.h>

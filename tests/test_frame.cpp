@@ -1,7 +1,8 @@
-#include "lookup/KeywordPanel.h"
-#include "platform/ClickableLabel.h"
-#include "platform/forms.h"
-#include "shell/MDI.h"
+#include "gui/lookup/KeywordPanel.h"
+#include "gui/platform/ClickableLabel.h"
+#include "gui/platform/forms.h"
+#include "gui/shell/MDI.h"
+#include "support/TestMain.h"
 #include "support/Fixtures.h"
 
 #include <QApplication>
@@ -305,5 +306,5 @@ void TestFrame::closingEndsEverything()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-QTEST_MAIN(TestFrame)
+CARDIVEX_GUI_TEST_MAIN(TestFrame)
 #include "test_frame.moc"

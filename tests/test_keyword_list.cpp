@@ -1,6 +1,6 @@
-#include "dictionary/modDB.h"
-#include "lookup/KeywordPanel.h"
-#include "platform/twips.h"
+#include "core/dictionary/modDB.h"
+#include "gui/lookup/KeywordPanel.h"
+#include "core/platform/twips.h"
 #include "support/Fixtures.h"
 
 #include <QFile>

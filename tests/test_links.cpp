@@ -1,7 +1,9 @@
-#include "platform/connectivity.h"
-#include "platform/forms.h"
-#include "shell/SiteAddresses.h"
-#include "shell/modHelp.h"
+#include "core/common/ProgramState.h"
+#include "core/platform/connectivity.h"
+#include "gui/platform/forms.h"
+#include "core/common/SiteAddresses.h"
+#include "gui/platform/modHelp.h"
+#include "support/TestMain.h"
 #include "support/Fixtures.h"
 
 #include <QTest>
@@ -109,5 +111,5 @@ void TestLinks::unloadAllFormsUnloadsEachOnceAndEnds()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-QTEST_MAIN(TestLinks)
+CARDIVEX_GUI_TEST_MAIN(TestLinks)
 #include "test_links.moc"

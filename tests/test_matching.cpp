@@ -1,4 +1,4 @@
-#include "lookup/modDict.h"
+#include "core/lookup/modDict.h"
 #include "support/Fixtures.h"
 
 #include <QTest>

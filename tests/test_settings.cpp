@@ -1,6 +1,6 @@
-#include "platform/ansi.h"
-#include "platform/settings.h"
-#include "shell/ReminderSetting.h"
+#include "core/platform/ansi.h"
+#include "core/platform/settings.h"
+#include "core/shell/ReminderSetting.h"
 #include "support/Fixtures.h"
 
 #include <QLocale>

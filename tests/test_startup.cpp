@@ -1,14 +1,15 @@
-#include "lookup/KeywordPanel.h"
-#include "platform/connectivity.h"
-#include "platform/forms.h"
-#include "platform/runtime.h"
-#include "platform/settings.h"
-#include "shell/ApplicationIcon.h"
-#include "shell/MDI.h"
-#include "shell/RunStartup.h"
-#include "shell/SiteAddresses.h"
-#include "shell/UpdateReminder.h"
-#include "shell/modHelp.h"
+#include "gui/lookup/KeywordPanel.h"
+#include "core/common/ProgramState.h"
+#include "core/platform/connectivity.h"
+#include "gui/platform/forms.h"
+#include "core/platform/runtime.h"
+#include "core/platform/settings.h"
+#include "gui/shell/ApplicationIcon.h"
+#include "gui/shell/MDI.h"
+#include "gui/shell/RunStartup.h"
+#include "core/common/SiteAddresses.h"
+#include "gui/shell/UpdateReminder.h"
+#include "gui/platform/modHelp.h"
 #include "support/Fixtures.h"
 
 #include <QApplication>
@@ -435,6 +436,7 @@ int main(int argc, char* argv[])
     static QTemporaryDir runtimeFolder;
     qputenv("XDG_RUNTIME_DIR", runtimeFolder.path().toLocal8Bit());
     QApplication app(argc, argv);
+    InstallMainWindow();
     TestStartup test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -1,8 +1,8 @@
 // The real program, started as a user starts it, on a virtual display of its own.
 
-#include "platform/settings.h"
-#include "platform/twips.h"
-#include "shell/ReminderSetting.h"
+#include "core/platform/settings.h"
+#include "core/platform/twips.h"
+#include "core/shell/ReminderSetting.h"
 #include "support/Fixtures.h"
 #include "support/XvfbDisplay.h"
 

@@ -3,8 +3,8 @@
 #include "Csv.h"
 #include "support/HttpServer.h"
 
-#include "dictionary/DictionaryFile.h"
-#include "dictionary/modDB.h"
+#include "core/dictionary/DictionaryFile.h"
+#include "core/dictionary/modDB.h"
 
 #include <QEventLoop>
 #include <QFile>

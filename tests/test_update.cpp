@@ -1,13 +1,14 @@
-#include "dictionary/modDB.h"
-#include "lookup/KeywordList.h"
-#include "lookup/KeywordPanel.h"
-#include "platform/filedialog.h"
-#include "platform/forms.h"
-#include "platform/twips.h"
-#include "shell/MDI.h"
+#include "core/dictionary/modDB.h"
+#include "core/lookup/KeywordList.h"
+#include "gui/lookup/KeywordPanel.h"
+#include "gui/platform/filedialog.h"
+#include "gui/platform/forms.h"
+#include "core/platform/twips.h"
+#include "gui/shell/MDI.h"
+#include "support/TestMain.h"
 #include "support/Fixtures.h"
-#include "update/DictionaryMerge.h"
-#include "update/frmPB.h"
+#include "core/update/DictionaryMerge.h"
+#include "gui/update/frmPB.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -492,5 +493,5 @@ void TestUpdate::menuUpdate()
     QVERIFY2(rows == after, qPrintable(describe(rows)));
 }
 
-QTEST_MAIN(TestUpdate)
+CARDIVEX_GUI_TEST_MAIN(TestUpdate)
 #include "test_update.moc"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dictionary/DictionaryFile.h"
-#include "dictionary/Status.h"
+#include "core/dictionary/DictionaryFile.h"
+#include "core/common/Status.h"
 
 #include <QByteArray>
 #include <QString>

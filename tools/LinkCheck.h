@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dictionary/DictionaryFile.h"
+#include "core/dictionary/DictionaryFile.h"
 
 #include <QElapsedTimer>
 #include <QObject>

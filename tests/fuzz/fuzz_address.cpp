@@ -2,8 +2,8 @@
 // page with a host, about:blank, or a web search on the search engine; and that address, read
 // back as the browser reads it, is still one of those.
 #include "FuzzInput.h"
-#include "shell/SiteAddresses.h"
-#include "views/BrowserAddress.h"
+#include "core/common/SiteAddresses.h"
+#include "core/views/BrowserAddress.h"
 
 namespace {
 

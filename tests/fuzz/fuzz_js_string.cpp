@@ -2,7 +2,7 @@
 // end a script element, and read back by the grammar of a JavaScript string literal it gives
 // the same UTF-16 code units, a lone surrogate too.
 #include "FuzzInput.h"
-#include "views/PageScript.h"
+#include "core/views/PageScript.h"
 
 #include <optional>
 

@@ -2,8 +2,8 @@
 // text of the code page's lower half survives the scrambling; a date read is a valid one, and a
 // date written reads back as itself.
 #include "FuzzInput.h"
-#include "platform/ansi.h"
-#include "shell/ReminderSetting.h"
+#include "core/platform/ansi.h"
+#include "core/shell/ReminderSetting.h"
 
 #include <QLocale>
 

@@ -1,8 +1,8 @@
 #include "support/Fixtures.h"
 
-#include "platform/forms.h"
-#include "platform/runtime.h"
-#include "platform/settings.h"
+#include "gui/platform/forms.h"
+#include "core/platform/runtime.h"
+#include "core/platform/settings.h"
 
 #include <sqlcipher/sqlite3.h>
 

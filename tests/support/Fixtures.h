@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dictionary/DictionaryFile.h"
-#include "platform/msgbox.h"
-#include "platform/shell.h"
+#include "core/dictionary/DictionaryFile.h"
+#include "gui/platform/msgbox.h"
+#include "gui/platform/shell.h"
 
 #include <QList>
 #include <QStringList>

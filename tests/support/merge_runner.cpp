@@ -1,6 +1,6 @@
 // Merges an update file into a dictionary file in a process of its own, so that a test can
 // kill it part-way through: merge_runner <update file> <dictionary file>.
-#include "update/DictionaryMerge.h"
+#include "core/update/DictionaryMerge.h"
 
 #include <QFile>
 #include <cstdio>

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/common/Status.h"
+
+#include <QString>
+
+struct sqlite3;
+
+// Cursor location of a client-side cursor: the whole result is loaded when a recordset opens.
+constexpr int adUseClient = 3;
+
+// A connection to one password-protected dictionary file, described by a connection string
+// of the form "UID=;PWD=<password>;DBQ=<path>". The path runs from "DBQ=" to the end of the
+// string, so it may hold ';' and spaces. A missing file is never created.
+class Connection {
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    QString ConnectionString;
+    int CursorLocation = 0;
+    bool ReadOnly = false;
+
+    Status Open();
+    void Close();
+    bool isOpen() const { return m_db != nullptr; }
+    QString path() const { return m_path; }
+
+    Status BeginTrans();
+    Status CommitTrans();
+    void RollbackTrans();
+
+    sqlite3* handle() const { return m_db; }
+
+private:
+    Status fail(const QString& message);
+    Status applyKey(const QString& password);
+    Status checkReadable();
+
+    sqlite3* m_db = nullptr;
+    QString m_path;
+};
+
+// The password and the path that a connection string names.
+struct ConnectionTarget {
+    QString password;
+    QString path;
+};
+ConnectionTarget ParseConnectionString(const QString& connectionString);

@@ -1,0 +1,129 @@
+#include "core/dictionary/Recordset.h"
+
+#include "core/dictionary/Connection.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QRegularExpression>
+
+namespace {
+
+struct Statement {
+    sqlite3_stmt* stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+Recordset::Value columnText(sqlite3_stmt* stmt, int column)
+{
+    if (sqlite3_column_type(stmt, column) == SQLITE_NULL)
+        return std::nullopt;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(stmt, column));
+}
+
+QString tableOf(const QString& source)
+{
+    static const QRegularExpression from(QStringLiteral("\\bfrom\\s+(\\w+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return from.match(source).captured(1);
+}
+
+QString queryError(sqlite3* db, const QString& path, const QString& table)
+{
+    const QString message = QString::fromUtf8(sqlite3_errmsg(db));
+    if (message.startsWith(QLatin1String("no such table")))
+        return QStringLiteral("The file \"%1\" holds no table \"%2\".").arg(path, table);
+    return QStringLiteral("The file \"%1\" cannot be read: %2").arg(path, message);
+}
+
+} // namespace
+
+Status Recordset::Open(const QString& source, Connection& connection, int /*cursorType*/, int /*lockType*/,
+                       int /*options*/)
+{
+    m_connection = &connection;
+    m_table = tableOf(source);
+    m_rows.clear();
+    m_columns.clear();
+    m_columnByLowerName.clear();
+    m_current = 0;
+    if (!connection.isOpen())
+        return Status::failure(QStringLiteral("The file \"%1\" is not open.").arg(connection.path()));
+
+    sqlite3* db = connection.handle();
+    Statement query;
+    if (sqlite3_prepare_v2(db, source.toUtf8().constData(), -1, &query.stmt, nullptr) != SQLITE_OK)
+        return Status::failure(queryError(db, connection.path(), m_table));
+
+    const int columns = sqlite3_column_count(query.stmt);
+    for (int c = 0; c < columns; ++c) {
+        m_columns << QString::fromUtf8(sqlite3_column_name(query.stmt, c));
+        m_columnByLowerName.insert(m_columns.last().toLower(), c);
+    }
+    int rc;
+    while ((rc = sqlite3_step(query.stmt)) == SQLITE_ROW) {
+        std::vector<Value> row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row.push_back(columnText(query.stmt, c));
+        m_rows.push_back(std::move(row));
+    }
+    if (rc != SQLITE_DONE) {
+        m_rows.clear();
+        return Status::failure(queryError(db, connection.path(), m_table));
+    }
+    return Status::success();
+}
+
+int Recordset::columnIndex(const QString& name) const { return m_columnByLowerName.value(name.toLower(), -1); }
+
+Recordset::Value Recordset::field(const QString& name) const
+{
+    const int column = columnIndex(name);
+    if (column < 0 || m_current < 0 || m_current >= RecordCount())
+        return std::nullopt;
+    return m_rows[size_t(m_current)][size_t(column)];
+}
+
+void Recordset::AddNew() { m_pending.emplace(m_columns.size()); }
+
+void Recordset::setField(const QString& name, const Value& value)
+{
+    const int column = columnIndex(name);
+    if (m_pending && column >= 0)
+        (*m_pending)[size_t(column)] = value;
+}
+
+Status Recordset::Update()
+{
+    if (!m_pending)
+        return Status::success();
+    std::vector<Value> row = std::move(*m_pending);
+    m_pending.reset();
+    if (!m_connection || !m_connection->isOpen())
+        return Status::failure(QStringLiteral("The dictionary is not open."));
+
+    QStringList names, marks;
+    for (const QString& column : std::as_const(m_columns)) {
+        names << QLatin1Char('"') + column + QLatin1Char('"');
+        marks << QStringLiteral("?");
+    }
+    const QString insert =
+        QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(m_table, names.join(','), marks.join(','));
+    sqlite3* db = m_connection->handle();
+    Statement statement;
+    if (sqlite3_prepare_v2(db, insert.toUtf8().constData(), -1, &statement.stmt, nullptr) != SQLITE_OK)
+        return Status::failure(queryError(db, m_connection->path(), m_table));
+    for (size_t c = 0; c < row.size(); ++c) {
+        if (row[c])
+            sqlite3_bind_text(statement.stmt, int(c + 1), row[c]->toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_null(statement.stmt, int(c + 1));
+    }
+    if (sqlite3_step(statement.stmt) != SQLITE_DONE)
+        return Status::failure(QStringLiteral("A row could not be stored in \"%1\": %2")
+                                   .arg(m_connection->path(), QString::fromUtf8(sqlite3_errmsg(db))));
+    m_rows.push_back(std::move(row));
+    m_current = RecordCount() - 1;
+    return Status::success();
+}

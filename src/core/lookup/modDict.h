@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/dictionary/Recordset.h"
+
+#include <QString>
+#include <QStringList>
+
+// The term as the keyword panel compares it: leading and trailing spaces removed. Only the
+// space character counts; tabs and other blanks are part of the term.
+QString TrimSpaces(const QString& text);
+
+// The text with every '*' removed. The asterisk matches nothing; it is simply deleted.
+QString StripWildcards(const QString& text);
+
+// Keywords that begin with `term` (already lower-cased), compared code by code after the
+// keyword's first term-length characters are lower-cased.
+bool ExactMatch(const QString& keyword, const QString& term);
+// Keywords that hold `pattern` (already lower-cased) anywhere, in any letter case. An empty
+// pattern matches every keyword that has at least one character.
+bool WildcardMatch(const QString& keyword, const QString& pattern);
+
+QStringList ExactMatches(const QStringList& keywords, const QString& term);
+QStringList WildcardMatches(const QStringList& keywords, const QString& pattern);
+
+// The first row, in table order, whose Key lower-cased equals `term` lower-cased.
+struct LookupResult {
+    bool found = false;
+    Recordset::Value link; // absent when the matching row has no Link
+};
+LookupResult FindKeyword(Recordset& rows, const QString& term);

@@ -1,0 +1,92 @@
+#include "core/platform/runtime.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <memory>
+
+namespace runtime {
+namespace {
+QString overriddenDirectory;
+QDate overriddenToday;
+} // namespace
+
+QString applicationDirectory()
+{
+    return overriddenDirectory.isEmpty() ? QCoreApplication::applicationDirPath() : overriddenDirectory;
+}
+
+void setApplicationDirectory(const QString& directory) { overriddenDirectory = directory; }
+
+QString executableName() { return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(); }
+
+QDate today() { return overriddenToday.isValid() ? overriddenToday : QDate::currentDate(); }
+
+void setToday(const QDate& date) { overriddenToday = date; }
+
+} // namespace runtime
+
+namespace runtime {
+namespace {
+
+QString runningCopyLockPath()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return QDir(folder).filePath(executableName() + QLatin1String(".lock"));
+}
+
+// Desktop file managers hide the names listed in a folder's ".hidden" file, one a line.
+bool listedAsHidden(const QFileInfo& file)
+{
+    QFile list(file.dir().filePath(QStringLiteral(".hidden")));
+    if (!list.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    while (!list.atEnd()) {
+        QString name = QString::fromUtf8(list.readLine());
+        if (name.endsWith(QLatin1Char('\n')))
+            name.chop(1);
+        if (name == file.fileName())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool previousInstance()
+{
+    static std::unique_ptr<QLockFile> claimed;
+    if (claimed)
+        return false;
+    auto lock = std::make_unique<QLockFile>(runningCopyLockPath());
+    // A copy may run for days, so age never makes its lock stale.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        claimed = std::move(lock);
+        return false;
+    }
+    // A folder that cannot hold the lock must not keep the program from starting.
+    if (lock->error() != QLockFile::LockFailedError)
+        return false;
+    // Only a live copy holds the lock file's own lock. A file left by a crash, one that a power
+    // loss left empty before its process wrote into it, or one naming another program is taken
+    // over; removal fails while a live copy holds the file.
+    if (lock->removeStaleLockFile() && lock->tryLock(0)) {
+        claimed = std::move(lock);
+        return false;
+    }
+    return true;
+}
+
+bool normalFileExists(const QString& path)
+{
+    const QFileInfo file(path);
+    return file.isFile() && !file.isHidden() && !listedAsHidden(file);
+}
+
+} // namespace runtime

@@ -1,0 +1,289 @@
+#include "gui/lookup/KeywordPanel.h"
+
+#include "core/dictionary/modDB.h"
+#include "core/lookup/KeywordList.h"
+#include "core/lookup/modDict.h"
+#include "gui/platform/controls.h"
+#include "gui/platform/msgbox.h"
+#include "core/platform/twips.h"
+#include "core/common/ProgramState.h"
+
+#include <QButtonGroup>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+namespace {
+
+const QString EnterTermMessage = QStringLiteral("Please Enter Search Term");
+const QString NotFoundMessage = QStringLiteral("Keyword not found - Please search in google\r"
+                                               "Or write to us so that we can add the term in our dictionary");
+constexpr int EnterKey = 13;
+
+} // namespace
+
+KeywordPanel::KeywordPanel(QWidget* parent) : QWidget(parent)
+{
+    createControls();
+    placeControls();
+    connectHandlers();
+}
+
+void KeywordPanel::connectHandlers()
+{
+    // The web views search for whatever the box holds; they read it from the program's state.
+    KeywordText = txtKey->text();
+    connect(txtKey, &QLineEdit::textChanged, this, [](const QString& text) { KeywordText = text; });
+    connect(lstKeys, &QTreeWidget::itemClicked, this, &KeywordPanel::lstKeys_Click);
+    // Activation is a double click on an item, or Enter on the list for keyboard users. A double
+    // click where no item lies (an empty list, or below the last item) is caught by the filter.
+    connect(lstKeys, &QTreeWidget::itemActivated, this, &KeywordPanel::lstKeys_DblClick);
+    lstKeys->viewport()->installEventFilter(this);
+    connect(txtKey, &QLineEdit::textChanged, this, &KeywordPanel::txtKey_Change);
+    txtKey->installEventFilter(this);
+    connect(cmdSearch, &QPushButton::clicked, this, &KeywordPanel::cmdSearch_Click);
+    connect(cmdDisplay, &QPushButton::clicked, this, &KeywordPanel::cmdDisplay_Click);
+    connect(optExact, &QRadioButton::clicked, this, &KeywordPanel::optExact_Click);
+    connect(optWildCard, &QRadioButton::clicked, this, &KeywordPanel::optWildCard_Click);
+    connect(optGoogle, &QRadioButton::clicked, this, &KeywordPanel::optGoogle_Click);
+}
+
+bool KeywordPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtKey && event->type() == QEvent::KeyPress) {
+        const QString typed = static_cast<QKeyEvent*>(event)->text();
+        if (!typed.isEmpty())
+            txtKey_KeyPress(typed.front().unicode());
+    }
+    if (watched == lstKeys->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+        !lstKeys->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid())
+        lstKeys_DblClick();
+    return QWidget::eventFilter(watched, event); // the key or click still reaches the control
+}
+
+void KeywordPanel::createControls()
+{
+    optWildCard = new QRadioButton(QStringLiteral("Use WildCard (*)"), this);
+    optExact = new QRadioButton(QStringLiteral("Exact Search"), this);
+    optGoogle = new QRadioButton(QStringLiteral("Google Search"), this);
+    auto* options = new QButtonGroup(this);
+    for (QRadioButton* option : {optWildCard, optExact, optGoogle})
+        options->addButton(option);
+    optExact->setChecked(true);
+
+    Label1 = new QLabel(QStringLiteral("Type in the Key&word to find:"), this);
+    txtKey = new QLineEdit(this);
+    Label1->setBuddy(txtKey);
+    cmdSearch = new QPushButton(QStringLiteral("&Search"), this);
+
+    lstKeys = new QTreeWidget(this);
+    lstKeys->setColumnCount(1);
+    lstKeys->setHeaderLabels({QStringLiteral("Keywords")});
+    lstKeys->setRootIsDecorated(false);
+    lstKeys->setUniformRowHeights(true);
+    lstKeys->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstKeys->header()->setStretchLastSection(false);
+    lstKeys->header()->setSectionResizeMode(QHeaderView::Interactive);
+    lstKeys->setColumnWidth(0, twips::toPixels(1440));
+
+    cmdDisplay = new QPushButton(QStringLiteral("&Display"), this);
+
+    for (QWidget* control : std::initializer_list<QWidget*>{Label1, cmdSearch, lstKeys, cmdDisplay})
+        control->setFont(controls::verdana());
+}
+
+void KeywordPanel::placeControls()
+{
+    controls::place(optWildCard, 90, -30, 2205, 315);
+    controls::place(optExact, 90, 255, 2205, 315);
+    controls::place(optGoogle, 90, 540, 2205, 315);
+    controls::place(Label1, 120, 840, 2445, 195);
+    controls::place(txtKey, 60, 1110, 2775, 375);
+    controls::place(cmdSearch, 60, 1500, 2775, 435);
+    controls::place(lstKeys, 60, 1920, 2775, 6225);
+    controls::place(cmdDisplay, 60, 8160, 2775, 435);
+}
+
+void KeywordPanel::LoadKeywords()
+{
+    // A dictionary that cannot be read at load leaves the list empty; the window still opens.
+    QStringList keywords;
+    ReadAllKeywords(DataFilePath(), keywords);
+    ShowKeywords(keywords);
+    lstKeys->setColumnWidth(0, twips::toPixels(twips::fromPixels(lstKeys->width()) - 200));
+}
+
+void KeywordPanel::ShowKeywords(const QStringList& keywords)
+{
+    QList<QTreeWidgetItem*> items;
+    items.reserve(keywords.size());
+    for (const QString& keyword : keywords)
+        items << new QTreeWidgetItem(QStringList{keyword});
+    lstKeys->setUpdatesEnabled(false);
+    lstKeys->clear();
+    lstKeys->addTopLevelItems(items);
+    lstKeys->setUpdatesEnabled(true);
+}
+
+void KeywordPanel::FocusKeywordBox()
+{
+    txtKey->setFocus(Qt::ShortcutFocusReason);
+    txtKey->selectAll();
+}
+
+void KeywordPanel::lstKeys_Click() { takeSelectedKeyword(); }
+
+void KeywordPanel::txtKey_Change()
+{
+    if (!TrimSpaces(txtKey->text()).isEmpty())
+        return;
+    QStringList keywords;
+    if (Status read = ReadAllKeywords(DataFilePath(), keywords); !read) {
+        msgbox::MsgBox(QStringLiteral("The keyword list cannot be shown.\r%1").arg(read.error()),
+                       msgbox::vbInformation);
+        return;
+    }
+    ShowKeywords(keywords);
+}
+
+bool KeywordPanel::openDictionary(Dictionary& dictionary)
+{
+    const Status opened = OpenDictionary(dictionary, DataFilePath());
+    if (!opened) {
+        msgbox::MsgBox(QStringLiteral("The dictionary cannot be read.\r%1").arg(opened.error()), msgbox::vbInformation);
+        txtKey->setFocus();
+    }
+    return opened.ok();
+}
+
+void KeywordPanel::takeSelectedKeyword()
+{
+    const QList<QTreeWidgetItem*> selected = lstKeys->selectedItems();
+    if (!selected.isEmpty())
+        txtKey->setText(selected.first()->text(0));
+}
+
+// The page of the first row whose keyword is `term` goes to the home view; a term that is no
+// keyword goes there itself, as long as the list holds anything at all.
+void KeywordPanel::lookUpAndShow(Recordset& rows, const QString& term)
+{
+    LookupValue = term;
+    const LookupResult result = FindKeyword(rows, term);
+    if (result.found && result.link)
+        LookupValue = *result.link;
+    if (saidNothingFound())
+        return;
+    emit homeViewShowRequested(LookupValue);
+}
+
+void KeywordPanel::listMatches(Recordset& rows, bool wildcard)
+{
+    const QStringList keywords = AllKeywords(rows);
+    if (wildcard) {
+        LookupValue = StripWildcards(txtKey->text().toLower());
+        ShowKeywords(WildcardMatches(keywords, LookupValue));
+    } else {
+        ShowKeywords(ExactMatches(keywords, TrimSpaces(txtKey->text()).toLower()));
+    }
+}
+
+// An empty box brings every keyword back and asks for a term.
+bool KeywordPanel::refillWhenBoxEmpty(Recordset& rows)
+{
+    if (!txtKey->text().isEmpty())
+        return false;
+    ShowKeywords(AllKeywords(rows));
+    askForTerm();
+    return true;
+}
+
+void KeywordPanel::askForTerm()
+{
+    msgbox::MsgBox(EnterTermMessage, msgbox::vbInformation);
+    txtKey->setFocus();
+}
+
+// The found test: an empty list means nothing was found, which the user is told.
+bool KeywordPanel::saidNothingFound()
+{
+    if (lstKeys->topLevelItemCount() > 0)
+        return false;
+    msgbox::MsgBox(NotFoundMessage, msgbox::vbInformation);
+    txtKey->setFocus();
+    return true;
+}
+
+void KeywordPanel::cmdDisplay_Click()
+{
+    if (optGoogle->isChecked()) {
+        emit webSearchRequested();
+        return;
+    }
+    Dictionary dictionary;
+    if (!openDictionary(dictionary))
+        return;
+    if (refillWhenBoxEmpty(*dictionary.rows))
+        return;
+    takeSelectedKeyword();
+    lookUpAndShow(*dictionary.rows, TrimSpaces(txtKey->text()).toLower());
+}
+
+void KeywordPanel::lstKeys_DblClick()
+{
+    Dictionary dictionary;
+    if (!openDictionary(dictionary))
+        return;
+    takeSelectedKeyword();
+    lookUpAndShow(*dictionary.rows, TrimSpaces(txtKey->text()));
+}
+
+void KeywordPanel::cmdSearch_Click()
+{
+    if (TrimSpaces(txtKey->text()).isEmpty()) {
+        askForTerm();
+        return;
+    }
+    if (optGoogle->isChecked()) {
+        emit webSearchRequested();
+        return;
+    }
+    Dictionary dictionary;
+    if (!openDictionary(dictionary))
+        return;
+    // An exact search of an empty table leaves the list as it was.
+    if (optWildCard->isChecked() || dictionary.rows->RecordCount() > 0)
+        listMatches(*dictionary.rows, optWildCard->isChecked());
+    if (saidNothingFound())
+        return;
+    emit homeViewOpenRequested(TrimSpaces(txtKey->text()));
+}
+
+void KeywordPanel::txtKey_KeyPress(int keyAscii)
+{
+    if (keyAscii != EnterKey)
+        return;
+    if (optGoogle->isChecked()) {
+        emit webSearchRequested();
+        return;
+    }
+    Dictionary dictionary;
+    if (!openDictionary(dictionary))
+        return;
+    if (refillWhenBoxEmpty(*dictionary.rows))
+        return;
+    listMatches(*dictionary.rows, optWildCard->isChecked());
+    if (saidNothingFound())
+        return;
+    emit homeViewForwardRequested();
+}
+
+void KeywordPanel::optExact_Click() { txtKey->setFocus(); }
+
+void KeywordPanel::optWildCard_Click() { txtKey->setFocus(); }
+
+void KeywordPanel::optGoogle_Click() { txtKey->setFocus(); }

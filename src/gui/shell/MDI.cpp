@@ -1,0 +1,488 @@
+#include "gui/shell/MDI.h"
+
+#include "core/dictionary/modDB.h"
+#include "gui/lookup/KeywordPanel.h"
+#include "gui/platform/ClickableLabel.h"
+#include "gui/platform/controls.h"
+#include "gui/platform/forms.h"
+#include "gui/platform/msgbox.h"
+#include "core/platform/twips.h"
+#include "gui/shell/frmAbout.h"
+#include "gui/platform/modHelp.h"
+#include "core/common/SiteAddresses.h"
+#include "core/update/DictionaryMerge.h"
+#include "gui/update/frmPB.h"
+#include "gui/views/ChildWindow.h"
+#include "gui/views/frmBrowser.h"
+#include "gui/views/frmMain.h"
+#include "gui/views/NavigationButtons.h"
+#include "gui/views/WebBrowser.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QToolButton>
+
+namespace {
+
+constexpr int DesignedClientWidth = 9900;
+constexpr int DesignedClientHeight = 7080;
+// The banner is whole on a maximised window from this screen width (pixels) up.
+constexpr int MaximisedFromWidth = 1024;
+
+const QString AdPlaceholder = QStringLiteral("Place you ad here permanently");
+const QString AdContactLine = QStringLiteral("Contact: ") + AdvertisingMailAddress;
+const QString ForumLine = QStringLiteral("Join our tarot forum - visit our web site");
+const QString OtherProductName = QStringLiteral("Numivex, the numerology dictionary");
+const QString CoBrandText = QStringLiteral("Co-brand this software for your site.  Increase loyalty and traffic to "
+                                           "your site. Put your site's name &  link here.");
+const QString CoBrandMoreInfo = QStringLiteral("Click Here for more info on Co-branding.");
+
+// Labels keep their text at the top left, wherever their box is larger than the text.
+template <class Label = QLabel>
+Label* label(const QString& text, QWidget* container)
+{
+    auto* created = new Label(text, container);
+    created->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return created;
+}
+
+// The places were designed for narrower fonts than this platform's: a one-line label grows to show
+// its whole text rather than cut it.
+void placeLabel(QLabel* label, int left, int top, int width, int height)
+{
+    controls::place(label, left, top, width, height);
+    label->resize(label->size().expandedTo(label->sizeHint()));
+}
+
+void lookLikeLink(QLabel* link, const QColor& colour)
+{
+    // Inside the toolbar a label would otherwise take the toolbar's button-text colour.
+    link->setForegroundRole(QPalette::WindowText);
+    QPalette palette = link->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    link->setPalette(palette);
+    QFont font = controls::verdana();
+    font.setUnderline(true);
+    link->setFont(font);
+    link->setCursor(Qt::PointingHandCursor);
+}
+
+int leftOf(const QWidget* control) { return twips::fromPixels(control->x()); }
+int topOf(const QWidget* control) { return twips::fromPixels(control->y()); }
+int widthOf(const QWidget* control) { return twips::fromPixels(control->width()); }
+int heightOf(const QWidget* control) { return twips::fromPixels(control->height()); }
+
+// A control refuses a negative size; the resize step that asked for it is then skipped.
+void setWidth(QWidget* control, int twipsWide)
+{
+    if (twipsWide >= 0)
+        control->resize(twips::toPixels(twipsWide), control->height());
+}
+
+void setHeight(QWidget* control, int twipsHigh)
+{
+    if (twipsHigh >= 0)
+        control->resize(control->width(), twips::toPixels(twipsHigh));
+}
+
+void setLeft(QWidget* control, int twipsLeft) { control->move(twips::toPixels(twipsLeft), control->y()); }
+void setTop(QWidget* control, int twipsTop) { control->move(control->x(), twips::toPixels(twipsTop)); }
+
+} // namespace
+
+MDI::MDI()
+{
+    setWindowTitle(controls::ProductCaption);
+    createFrame();
+    createNavigationButtons();
+    createMenus();
+    connectHandlers();
+    createKeys();
+    showAtDesignedSize();
+}
+
+void MDI::createFrame()
+{
+    auto* frame = new QWidget(this);
+    auto* rows = new QVBoxLayout(frame);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+
+    createToolbar(frame);
+    createTopPanel(frame);
+    picLeft = new KeywordPanel(frame);
+    picLeft->setFixedWidth(twips::toPixels(2925));
+    clientArea = new QMdiArea(frame);
+    clientArea->setBackground(palette().button());
+    createBottomPanel(frame);
+
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    middle->addWidget(picLeft);
+    middle->addWidget(clientArea, 1);
+
+    rows->addWidget(TB);
+    rows->addWidget(picTop);
+    rows->addLayout(middle, 1);
+    rows->addWidget(picBottom);
+    setCentralWidget(frame);
+}
+
+void MDI::createToolbar(QWidget* frame)
+{
+    TB = new QToolBar(frame);
+    TB->setMovable(false);
+    TB->setFloatable(false);
+    // Six buttons of small pictures end before the banner begins (2400 twips from the left).
+    TB->setIconSize(QSize(16, 16));
+    // After the icon size, which resets the toolbar's size limits.
+    TB->setFixedHeight(twips::toPixels(540));
+    createBanner();
+}
+
+// The banner lies over the toolbar at fixed places; the navigation buttons, added later, stay above
+// it. Label5 and Label6 stand where those buttons are, so they are left empty.
+void MDI::createBanner()
+{
+    Label6 = label(QString(), TB);
+    placeLabel(Label6, 0, 0, 2685, 195);
+    Label5 = label(QString(), TB);
+    placeLabel(Label5, 0, 240, 2625, 195);
+    Label8 = label(AdPlaceholder, TB);
+    placeLabel(Label8, 22920, 0, 2685, 195);
+    Label7 = label(AdContactLine, TB);
+    placeLabel(Label7, 22920, 240, 2625, 195);
+
+    Picture1 = new QWidget(TB);
+    controls::place(Picture1, 2880, 60, 6525, 375);
+    Label61 = label<ClickableLabel>(ForumLine, Picture1);
+    lookLikeLink(Label61, QColor(0, 0, 255));
+    placeLabel(Label61, 0, -30, 5520, 465);
+
+    Label4 = label<ClickableLabel>(OtherProductName, TB);
+    placeLabel(Label4, 2400, 300, 6255, 375);
+
+    Picture2 = new QWidget(TB);
+    controls::place(Picture2, 8400, -120, 3015, 615);
+    Label9 = label(AdPlaceholder, Picture2);
+    placeLabel(Label9, 0, 160, 2685, 195);
+    Label10 = label(AdContactLine, Picture2);
+    placeLabel(Label10, 0, 380, 2625, 195);
+}
+
+void MDI::createTopPanel(QWidget* frame)
+{
+    picTop = new QWidget(frame);
+    picTop->setFixedHeight(twips::toPixels(645));
+    // Alt+D belongs to Display; Donate is reached by Tab and Space.
+    cmdDonate = new QPushButton(QStringLiteral("Donate"), picTop);
+    controls::place(cmdDonate, 14040, 120, 990, 360);
+}
+
+void MDI::createBottomPanel(QWidget* frame)
+{
+    picBottom = new QWidget(frame);
+    picBottom->setFixedHeight(twips::toPixels(525));
+
+    Label2 = label(CoBrandText, picBottom);
+    Label2->setWordWrap(true);
+    Label2->setFont(controls::verdana());
+    QPalette black = Label2->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    Label2->setPalette(black);
+    controls::place(Label2, 60, 60, 6045, 435);
+
+    Label3 = label<ClickableLabel>(CoBrandMoreInfo, picBottom);
+    lookLikeLink(Label3, Qt::black);
+    placeLabel(Label3, 3870, 240, 3525, 195);
+
+    cmdExit = new QPushButton(QStringLiteral("E&xit"), picBottom);
+    controls::place(cmdExit, 14040, 70, 990, 360);
+}
+
+void MDI::createMenus()
+{
+    mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuUpdate = mnuFile->addAction(QStringLiteral("&Update"));
+    mnuFileSep1 = mnuFile->addSeparator();
+    mnuExit = mnuFile->addAction(QStringLiteral("E&xit"));
+
+    mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuOnline = mnuHelp->addAction(QStringLiteral("&Online Help"));
+    mnuVisit = mnuHelp->addAction(QStringLiteral("&Visit Us Online"));
+    mnuHelpSep1 = mnuHelp->addSeparator();
+    mnuUpdateSoftware = mnuHelp->addAction(QStringLiteral("Check for Software &Update"));
+    mnuHelpSep2 = mnuHelp->addSeparator();
+    mnuAbout = mnuHelp->addAction(QStringLiteral("&About Software"));
+
+    // Without a mnemonic, so that Alt+D presses Display; F10 and the arrow keys reach it.
+    mnuDonate = menuBar()->addAction(QStringLiteral("Donate"));
+}
+
+void MDI::connectHandlers()
+{
+    connect(mnuUpdate, &QAction::triggered, this, &MDI::mnuUpdate_Click);
+    connect(mnuAbout, &QAction::triggered, this, &MDI::mnuAbout_Click);
+    connect(mnuExit, &QAction::triggered, this, &MDI::mnuExit_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &MDI::cmdExit_Click);
+    connect(cmdDonate, &QPushButton::clicked, this, &MDI::cmdDonate_Click);
+    connect(mnuDonate, &QAction::triggered, this, &MDI::mnuDonate_Click);
+    connect(mnuOnline, &QAction::triggered, this, &MDI::mnuOnline_Click);
+    connect(mnuVisit, &QAction::triggered, this, &MDI::mnuVisit_Click);
+    connect(Label4, &ClickableLabel::clicked, this, &MDI::Label4_Click);
+    connect(Label61, &ClickableLabel::clicked, this, &MDI::Label61_Click);
+    connect(mnuUpdateSoftware, &QAction::triggered, this, &MDI::mnuUpdateSoftware_Click);
+    connect(Label3, &ClickableLabel::clicked, this, &MDI::Label3_Click);
+    connectKeywordRequests();
+}
+
+// The keyword panel asks for pages and searches; the web views it asks for are the main window's.
+void MDI::connectKeywordRequests()
+{
+    connect(picLeft, &KeywordPanel::homeViewOpenRequested, this, OpenInHomeView);
+    connect(picLeft, &KeywordPanel::homeViewShowRequested, this, ShowInHomeView);
+    connect(picLeft, &KeywordPanel::homeViewForwardRequested, this, BringHomeViewForward);
+    connect(picLeft, &KeywordPanel::webSearchRequested, this, RunWebSearch);
+}
+
+// The designed size is that of the area below the menu bar.
+void MDI::showAtDesignedSize()
+{
+    resize(twips::toPixels(DesignedClientWidth),
+           twips::toPixels(DesignedClientHeight) + menuBar()->sizeHint().height());
+    controls::centreOnScreen(this);
+}
+
+void MDI::ShowAtStart()
+{
+    const QScreen* shownOn = screen();
+    if (shownOn && shownOn->availableGeometry().width() >= MaximisedFromWidth)
+        showMaximized();
+    else
+        show();
+}
+
+void MDI::Form_Load() { picLeft->LoadKeywords(); }
+
+void MDI::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    MDIForm_Resize();
+}
+
+// The window manager adds the frame after the window is first shown and sized, without a resize;
+// the rule runs again once the outer size it read has changed.
+bool MDI::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    switch (event->type()) {
+    // The first page pane makes the platform create the shown window anew, and the new one comes
+    // back unmaximised; it keeps the state the window had.
+    case QEvent::WinIdChange:
+        if (isVisible() && !m_stateBeforeRecreation)
+            m_stateBeforeRecreation = windowState();
+        break;
+    case QEvent::WindowStateChange:
+        if (const std::optional<Qt::WindowStates> kept = std::exchange(m_stateBeforeRecreation, std::nullopt);
+            kept && *kept != windowState())
+            setWindowState(*kept);
+        break;
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::WindowActivate:
+        if (frameGeometry().size() != m_fittedSize)
+            MDIForm_Resize();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
+// Window sizes are the outer ones, frame, title and menu bar included.
+void MDI::MDIForm_Resize()
+{
+    m_fittedSize = frameGeometry().size();
+    fitKeywordPanel(twips::fromPixels(frameGeometry().height()));
+    keepButtonsAtRightEdge(twips::fromPixels(frameGeometry().width()));
+}
+
+void MDI::fitKeywordPanel(int windowHeight)
+{
+    KeywordPanel& panel = *picLeft;
+    setHeight(panel.lstKeys, windowHeight - 4850);
+    setTop(panel.cmdDisplay, topOf(panel.lstKeys) + heightOf(panel.lstKeys));
+    setHeight(panel.cmdDisplay, 500);
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{panel.txtKey, panel.lstKeys, panel.cmdSearch, panel.cmdDisplay})
+        setLeft(control, leftOf(picLeft));
+    setWidth(panel.txtKey, widthOf(picLeft) - 75);
+    for (QWidget* control : std::initializer_list<QWidget*>{panel.lstKeys, panel.cmdSearch, panel.cmdDisplay})
+        setWidth(control, widthOf(picLeft) - 50);
+}
+
+void MDI::keepButtonsAtRightEdge(int windowWidth)
+{
+    setLeft(cmdDonate, windowWidth - widthOf(cmdDonate) - 300);
+    setLeft(cmdExit, windowWidth - widthOf(cmdExit) - 300);
+}
+
+// The close box, the system, mnuExit and cmdExit all arrive here; every window goes, and the program ends.
+void MDI::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    MDIForm_Unload();
+}
+
+void MDI::MDIForm_Unload() { UnloadAllForms(); }
+
+void MDI::mnuExit_Click() { close(); }
+
+void MDI::cmdExit_Click() { mnuExit_Click(); }
+
+void MDI::cmdDonate_Click() { OpenDonatePage(); }
+
+void MDI::mnuDonate_Click() { OpenDonatePage(); }
+
+void MDI::mnuOnline_Click() { OpenOnlineHelp(); }
+
+void MDI::mnuVisit_Click() { OpenHomePage(); }
+
+void MDI::Label4_Click() { OpenHomePage(); }
+
+void MDI::Label61_Click() { OpenHomePage(); }
+
+void MDI::mnuUpdateSoftware_Click() { OpenDownloadPage(); }
+
+void MDI::Label3_Click() { OpenCoBrandPage(); }
+
+namespace {
+
+QString withReason(const QString& message, const QString& reason)
+{
+    return reason.isEmpty() ? message : message + QLatin1Char('\r') + reason;
+}
+
+// The message for every end of an update but a cancel.
+QString UpdateMessage(const MergeResult& result)
+{
+    switch (result.outcome) {
+    case MergeOutcome::NothingToUpdate:
+        // An update file that cannot be read says why on a second line.
+        return withReason(QStringLiteral("There is nothing to Update"), result.error);
+    case MergeOutcome::WrongFile:
+        return QStringLiteral("This is the wrong file! Lookup online help");
+    case MergeOutcome::Merged:
+        return QStringLiteral("Cardivex Successfully Updated\rPlease restart dictionary ");
+    case MergeOutcome::Failed:
+        return withReason(QStringLiteral("The dictionary was not updated; it is as it was."), result.error);
+    case MergeOutcome::Unfinished:
+        break;
+    }
+    return withReason(QStringLiteral("The dictionary was not updated."), result.error);
+}
+
+} // namespace
+
+void MDI::mnuUpdate_Click()
+{
+    CD.FileName.clear();
+    CD.ShowOpen(this);
+    if (CD.FileName.isEmpty())
+        return;
+    const MergeResult result = MergeUpdateFile(CD.FileName, DataFilePath());
+    if (result.outcome == MergeOutcome::Merged) {
+        forms::form<frmPB>().exec();
+        // The list keeps its items: new keywords appear after a restart.
+        picLeft->lstKeys->repaint();
+    }
+    msgbox::MsgBox(UpdateMessage(result), msgbox::vbInformation);
+    picLeft->txtKey->setFocus();
+}
+
+void MDI::mnuAbout_Click() { forms::form<frmAbout>().exec(); }
+
+void MDI::createNavigationButtons()
+{
+    IL = NavigationImages();
+    for (QToolButton* button : AddNavigationButtons(TB, IL))
+        connect(button, &QToolButton::clicked, this, [this, key = button->objectName()] { TB_ButtonClick(key); });
+}
+
+void MDI::TB_ButtonClick(const QString& key)
+{
+    using Action = void (WebBrowser::*)();
+    static const QList<std::pair<QString, Action>> actions = {
+        {QStringLiteral("Back"), &WebBrowser::GoBack},     {QStringLiteral("Forward"), &WebBrowser::GoForward},
+        {QStringLiteral("Refresh"), &WebBrowser::Refresh}, {QStringLiteral("Home"), &WebBrowser::GoHome},
+        {QStringLiteral("Search"), &WebBrowser::GoSearch}, {QStringLiteral("Stop"), &WebBrowser::Stop},
+    };
+    for (const auto& [actionKey, action] : actions) {
+        if (actionKey == key) {
+            (forms::form<frmMain>().WB->*action)();
+            return;
+        }
+    }
+}
+
+WebBrowser* MDI::PaneInFront() const
+{
+    const auto* front = qobject_cast<const ChildWindow*>(clientArea->currentSubWindow());
+    return front && front->isVisible() ? front->Pane() : nullptr;
+}
+
+// The keys a reader of web pages expects, each acting on the page in front as the toolbar does.
+void MDI::createKeys()
+{
+    using Action = void (WebBrowser::*)();
+    const QList<std::pair<QKeySequence, Action>> pageKeys = {
+        {QKeySequence(Qt::ALT | Qt::Key_Left), &WebBrowser::GoBack},
+        {QKeySequence(Qt::ALT | Qt::Key_Right), &WebBrowser::GoForward},
+        {QKeySequence(Qt::Key_F5), &WebBrowser::Refresh},
+        {QKeySequence(Qt::CTRL | Qt::Key_R), &WebBrowser::Refresh},
+        {QKeySequence(Qt::Key_Escape), &WebBrowser::Stop},
+        {QKeySequence(Qt::ALT | Qt::Key_Home), &WebBrowser::GoHome},
+        {QKeySequence(Qt::CTRL | Qt::Key_F), &WebBrowser::FindInPage},
+        {QKeySequence(Qt::CTRL | Qt::Key_Equal), &WebBrowser::ZoomIn},
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), &WebBrowser::ZoomIn},
+        {QKeySequence(Qt::CTRL | Qt::Key_Minus), &WebBrowser::ZoomOut},
+        {QKeySequence(Qt::CTRL | Qt::Key_0), &WebBrowser::ResetZoom},
+    };
+    for (const auto& [keys, action] : pageKeys) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this, action = action] {
+            if (WebBrowser* pane = PaneInFront())
+                (pane->*action)();
+        });
+    }
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this), &QShortcut::activated, picLeft,
+            &KeywordPanel::FocusKeywordBox);
+    connect(new QShortcut(QKeySequence(Qt::Key_F6), this), &QShortcut::activated, this,
+            &MDI::switchFocusBetweenPanelAndPage);
+    connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this, &MDI::openMenuBar);
+}
+
+void MDI::openMenuBar() { menuBar()->setActiveAction(mnuFile->menuAction()); }
+
+// Tab stays inside a page; F6 is the way out of it and back.
+void MDI::switchFocusBetweenPanelAndPage()
+{
+    WebBrowser* pane = PaneInFront();
+    if (!pane || pane->isAncestorOf(QApplication::focusWidget()))
+        picLeft->FocusKeywordBox();
+    else
+        pane->setFocus(Qt::ShortcutFocusReason);
+}
+
+void InstallMainWindow()
+{
+    forms::setDocumentAreaLoader([]() -> QMdiArea& { return *forms::form<MDI>().clientArea; });
+}

@@ -1,0 +1,117 @@
+#include "gui/shell/frmAbout.h"
+
+#include "gui/platform/ClickableLabel.h"
+#include "gui/platform/controls.h"
+#include "gui/platform/forms.h"
+#include "core/platform/twips.h"
+#include "core/common/SiteAddresses.h"
+#include "gui/platform/modHelp.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+const QString Description =
+    QStringLiteral("Cardivex Software is a collection of all words possible related to the esoteric world of tarot. "
+                   "This software is an easy reference of words and terms related to tarot reading like descriptions "
+                   "of various cards, decks, spreads and kinds.");
+const QString CoBrandOffer =
+    QStringLiteral("Co-brand this software for your site.  Increase loyalty and traffic to your site. Put your site's "
+                   "name &  link here.");
+const QColor Orange(255, 128, 0);
+constexpr int ClientWidth = 6825;
+constexpr int ClientHeight = 3420;
+constexpr int IconPixels = 32;
+
+template <typename Label = QLabel>
+Label* whiteLabel(const QString& text, qreal points, QWidget* parent)
+{
+    auto* label = new Label(text, parent);
+    label->setFont(controls::verdana(points));
+    label->setTextFormat(Qt::PlainText);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Qt::white);
+    label->setPalette(palette);
+    return label;
+}
+
+ClickableLabel* linkLabel(const QString& text, QWidget* parent)
+{
+    auto* label = whiteLabel<ClickableLabel>(text, 8.25, parent);
+    QFont font = label->font();
+    font.setUnderline(true);
+    label->setFont(font);
+    label->setCursor(Qt::PointingHandCursor);
+    return label;
+}
+
+} // namespace
+
+frmAbout::frmAbout() : QDialog(QApplication::activeWindow())
+{
+    setWindowTitle(controls::ProductCaption);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setModal(true);
+    setFixedSize(twips::toPixels(ClientWidth), twips::toPixels(ClientHeight));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Orange);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    createControls();
+    placeControls();
+    controls::centreOnScreen(this);
+
+    connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
+    connect(lblHomePage, &ClickableLabel::clicked, this, &frmAbout::lblHomePage_Click);
+    connect(lblCoBrand, &ClickableLabel::clicked, this, &frmAbout::lblCoBrand_Click);
+}
+
+void frmAbout::createControls()
+{
+    // OK comes first so that it holds the focus and leads the tab order.
+    cmdOK = new QPushButton(QStringLiteral("OK"), this);
+    cmdOK->setDefault(true);
+
+    Picture1 = new QLabel(this);
+    Picture1->setPixmap(QApplication::windowIcon().pixmap(IconPixels, IconPixels));
+    Label2 = whiteLabel(controls::ProductCaption, 9.75, this);
+    Label2->setFont(controls::verdana(9.75, true));
+    Label1 = whiteLabel(Description, 8.25, this);
+    Label1->setWordWrap(true);
+    Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblHomePage = linkLabel(QStringLiteral("Click here to visit ") + HomePageAddress(), this);
+    Label3 = whiteLabel(CoBrandOffer, 8.25, this);
+    Label3->setWordWrap(true);
+    Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblCoBrand = linkLabel(QStringLiteral("Click Here for more info on Co-branding"), this);
+
+    Line1 = new QFrame(this);
+    Line1->setFrameShape(QFrame::HLine);
+    Line1->setFrameShadow(QFrame::Plain);
+    cmdOK->setFocus();
+}
+
+void frmAbout::placeControls()
+{
+    Picture1->setGeometry(twips::toPixels(150, 150, 480, 480));
+    Label2->setGeometry(twips::toPixels(960, 120, 3360, 240));
+    Label1->setGeometry(twips::toPixels(960, 480, 5655, 1065));
+    lblHomePage->setGeometry(twips::toPixels(2670, 1560, 4050, 195));
+    Label3->setGeometry(twips::toPixels(1080, 2070, 5685, 435));
+    lblCoBrand->setGeometry(twips::toPixels(3270, 2565, 3465, 195));
+    Line1->setGeometry(twips::toPixels(-60, 2910, 6900, 15));
+    cmdOK->setGeometry(twips::toPixels(5400, 3000, 1260, 345));
+}
+
+void frmAbout::cmdOK_Click() { forms::unload<frmAbout>(); }
+
+void frmAbout::lblHomePage_Click() { OpenHomePage(); }
+
+void frmAbout::lblCoBrand_Click() { OpenCoBrandPage(); }
+
+void frmAbout::reject() { cmdOK_Click(); }

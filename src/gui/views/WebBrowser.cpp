@@ -1,0 +1,203 @@
+#include "gui/views/WebBrowser.h"
+
+#include "core/common/SiteAddresses.h"
+#include "core/views/BrowserAddress.h"
+#include "gui/views/FindBar.h"
+#include "core/views/PageScript.h"
+#include "gui/platform/shell.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QWebEngineContextMenuRequest>
+
+#include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+// Decides every top-level navigation without asking anyone: web pages pass, anything else is
+// replaced by the short page that says it was not opened.
+class BrowserPage : public QWebEnginePage {
+public:
+    BrowserPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
+
+    void showRefusal(const QString& address)
+    {
+        m_refusalRequested = true;
+        setHtml(RefusedPage(address), QUrl(QStringLiteral("about:blank")));
+    }
+
+    // Our own scripts run apart from the page's, which cannot tamper with them.
+    void runScript(const QString& script) { runJavaScript(script, QWebEngineScript::ApplicationWorld); }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+    {
+        if (!isMainFrame || IsAllowedPage(url))
+            return true;
+        // The refusal page itself arrives as a data: address.
+        if (std::exchange(m_refusalRequested, false) && url.scheme() == QLatin1StringView("data"))
+            return true;
+        // A page is not replaced from inside its own navigation request.
+        QMetaObject::invokeMethod(
+            this, [this, address = url.toString()] { showRefusal(address); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    bool m_refusalRequested = false;
+};
+
+namespace {
+
+// Both panes share one profile, kept while any pane exists. It is off the record: nothing of a
+// session is written to the user's disk.
+std::shared_ptr<QWebEngineProfile> sharedProfile()
+{
+    static std::weak_ptr<QWebEngineProfile> current;
+    if (std::shared_ptr<QWebEngineProfile> profile = current.lock())
+        return profile;
+    auto profile = std::make_shared<QWebEngineProfile>();
+    // The panes show no page icons, so none is fetched.
+    profile->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+    current = profile;
+    return profile;
+}
+
+// The zoom steps a desktop browser offers, around the page's own size.
+constexpr std::array ZoomSteps = {0.25, 0.33, 0.5,  0.67, 0.75, 0.8, 0.9, 1.0, 1.1,
+                                  1.25, 1.5,  1.75, 2.0,  2.5,  3.0, 4.0, 5.0};
+
+} // namespace
+
+WebBrowser::WebBrowser(QWidget* parent)
+    : QWidget(parent), m_profile(sharedProfile()), m_page(new BrowserPage(m_profile.get(), this)),
+      m_view(new QWebEngineView(this)), m_findBar(new FindBar(m_page, this))
+{
+    m_view->setPage(m_page);
+    setFocusProxy(m_view);
+    auto* fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->setSpacing(0);
+    fill->addWidget(m_view, 1);
+    fill->addWidget(m_findBar);
+    connect(m_page, &QWebEnginePage::loadingChanged, this, &WebBrowser::reportLoading);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, &WebBrowser::showContextMenu);
+}
+
+WebBrowser::~WebBrowser()
+{
+    // A page must go before its profile, which the last pane releases after this body.
+    delete m_view;
+    delete m_page;
+}
+
+void WebBrowser::Navigate(const QString& address)
+{
+    const BrowserTarget target = ResolveAddress(address);
+    switch (target.kind) {
+    case AddressKind::Nothing:
+        return;
+    case AddressKind::Refused:
+        m_page->showRefusal(address);
+        return;
+    case AddressKind::Page:
+    case AddressKind::WebSearch:
+        m_page->load(target.url);
+        return;
+    }
+}
+
+void WebBrowser::GoBack() { m_page->triggerAction(QWebEnginePage::Back); }
+
+void WebBrowser::GoForward() { m_page->triggerAction(QWebEnginePage::Forward); }
+
+void WebBrowser::GoHome() { Navigate(HomePageAddress()); }
+
+void WebBrowser::GoSearch() { Navigate(SearchHomeAddress()); }
+
+void WebBrowser::Refresh() { m_page->triggerAction(QWebEnginePage::Reload); }
+
+void WebBrowser::Stop() { m_page->triggerAction(QWebEnginePage::Stop); }
+
+void WebBrowser::FindInPage() { m_findBar->open(); }
+
+void WebBrowser::ZoomIn()
+{
+    const auto larger = std::upper_bound(ZoomSteps.begin(), ZoomSteps.end(), ZoomFactor() + 0.001);
+    if (larger != ZoomSteps.end())
+        zoomTo(*larger);
+}
+
+void WebBrowser::ZoomOut()
+{
+    const auto notSmaller = std::lower_bound(ZoomSteps.begin(), ZoomSteps.end(), ZoomFactor() - 0.001);
+    if (notSmaller != ZoomSteps.begin())
+        zoomTo(*std::prev(notSmaller));
+}
+
+void WebBrowser::ResetZoom() { zoomTo(1.0); }
+
+double WebBrowser::ZoomFactor() const { return m_page->zoomFactor(); }
+
+void WebBrowser::zoomTo(double factor) { m_page->setZoomFactor(factor); }
+
+QString WebBrowser::LocationName() const { return m_page->title(); }
+
+QString WebBrowser::LocationURL() const { return m_page->url().toString(); }
+
+void WebBrowser::setBodyHtml(const QString& html) { m_page->runScript(SetBodyHtmlScript(html)); }
+
+void WebBrowser::setElementValue(const QString& name, const QString& value)
+{
+    m_page->runScript(SetElementValueScript(name, value));
+}
+
+void WebBrowser::clickElement(const QString& name) { m_page->runScript(ClickElementScript(name)); }
+
+void WebBrowser::reportLoading(const QWebEngineLoadingInfo& loading)
+{
+    switch (loading.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        return;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        emit DownloadComplete();
+        return;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        emit DownloadComplete();
+        emit DocumentComplete(loading.url().toString());
+        return;
+    }
+}
+
+// The platform's entries that fit a reader (back, forward, reload, copy), and two of the program's
+// own for the page or the link under the mouse. Only web pages go to the default browser.
+void WebBrowser::showContextMenu(const QPoint& where)
+{
+    const QWebEngineContextMenuRequest* request = m_view->lastContextMenuRequest();
+    const QUrl link = request ? request->linkUrl() : QUrl();
+    const QUrl target = link.isEmpty() ? m_page->url() : link;
+
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (QWebEnginePage::WebAction action : {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::Reload})
+        menu->addAction(m_page->action(action));
+    if (request && !request->selectedText().isEmpty())
+        menu->addAction(m_page->action(QWebEnginePage::Copy));
+    menu->addSeparator();
+    QAction* openOutside =
+        menu->addAction(QStringLiteral("Open in Default Browser"), [target] { shell::openUrl(target.toString()); });
+    openOutside->setEnabled(IsAllowedPage(target) && !target.host().isEmpty()); // not about:blank
+    if (!link.isEmpty())
+        menu->addAction(QStringLiteral("Copy Link Address"),
+                        [link] { QGuiApplication::clipboard()->setText(link.toString()); });
+    menu->popup(m_view->mapToGlobal(where));
+}

@@ -1,0 +1,71 @@
+#include "gui/views/frmMain.h"
+
+#include "core/lookup/modDict.h"
+#include "gui/platform/forms.h"
+#include "core/platform/twips.h"
+#include "core/common/SiteAddresses.h"
+#include "core/common/ProgramState.h"
+#include "core/views/SearchForm.h"
+#include "gui/views/WebBrowser.h"
+#include "gui/views/frmBrowser.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+frmMain::frmMain()
+    : WB(new WebBrowser(body)), lblCaption(createOfflineNotice(QRect(240, 0, 5805, 195))), Text1(new QLineEdit(body))
+{
+    WB->setGeometry(twips::toPixels(QRect(0, 0, 4995, 4005)));
+    Text1->setText(JoinedSearchFormPage());
+    Text1->hide();
+    connect(WB, &WebBrowser::DocumentComplete, this, &frmMain::WB_DocumentComplete);
+}
+
+void frmMain::Form_Load()
+{
+    Form_Resize();
+    if (!showPaneWhenOnline(WB, lblCaption))
+        return;
+    if (LookupValue.isEmpty()) {
+        LookupValue = HomePageAddress();
+        WB->Navigate(LookupValue);
+    } else if (LookupValue == SearchHomeAddress()) {
+        // A dictionary row can only point at the search engine itself: the keyword is searched for.
+        searchHere(TrimSpaces(KeywordText));
+    } else {
+        WB->Navigate(LookupValue);
+    }
+    LookupValue.clear();
+}
+
+void frmMain::Form_Resize() { fillClientArea(WB); }
+
+void frmMain::searchHere(const QString& query)
+{
+    m_pendingSearch = query;
+    WB->Navigate(QStringLiteral("about:blank"));
+}
+
+void frmMain::WB_DocumentComplete(const QString& url)
+{
+    if (!m_pendingSearch)
+        return;
+    const QString query = *std::exchange(m_pendingSearch, std::nullopt);
+    if (url == QLatin1StringView("about:blank"))
+        SubmitSearchForm(*WB, Text1->text(), query);
+}
+
+void OpenInHomeView(const QString& address) { forms::form<frmMain>().WB->Navigate(address); }
+
+void ShowInHomeView(const QString& address)
+{
+    if (forms::loaded<frmMain>())
+        forms::form<frmMain>().WB->Navigate(address);
+    BringHomeViewForward();
+}
+
+void BringHomeViewForward()
+{
+    forms::form<frmMain>().show();
+    HideWebSearch();
+}

@@ -1,3 +1,0 @@
-#include "views/LookupValue.h"
-
-QString LookupValue;

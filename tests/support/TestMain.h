@@ -1,0 +1,31 @@
+#pragma once
+
+#include "gui/shell/MDI.h"
+
+#include <QApplication>
+#include <QTest>
+
+// The main of a QtTest program that makes the program's windows: document windows load the
+// main window around them, as in the program.
+#define CARDIVEX_GUI_TEST_MAIN(TestObject)                                                                             \
+    int main(int argc, char* argv[])                                                                                   \
+    {                                                                                                                  \
+        QApplication app(argc, argv);                                                                                  \
+        InstallMainWindow();                                                                                           \
+        TestObject test;                                                                                               \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&test, argc, argv);                                                                        \
+    }
+
+// The same for a program that loads web pages. Chromium is kept to the pages the test asks
+// for: no background requests, no proxy between it and the test's loopback servers.
+#define CARDIVEX_WEB_TEST_MAIN(TestObject)                                                                             \
+    int main(int argc, char* argv[])                                                                                   \
+    {                                                                                                                  \
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",                                                                          \
+                "--disable-background-networking --disable-component-update --no-proxy-server");                       \
+        QApplication app(argc, argv);                                                                                  \
+        InstallMainWindow();                                                                                           \
+        TestObject test;                                                                                               \
+        return QTest::qExec(&test, argc, argv);                                                                        \
+    }
