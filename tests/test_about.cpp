@@ -5,6 +5,7 @@
 #include "gui/shell/frmAbout.h"
 #include "support/TestMain.h"
 #include "support/Fixtures.h"
+#include "support/WindowFixtures.h"
 
 #include <QAction>
 #include <QApplication>

@@ -9,6 +9,7 @@
 #include "gui/shell/RunStartup.h"
 #include "core/common/SiteAddresses.h"
 #include "support/Fixtures.h"
+#include "support/WindowFixtures.h"
 #include "support/HttpServer.h"
 #include "support/TestMain.h"
 #include "gui/views/FindBar.h"
@@ -87,15 +88,13 @@ private:
     TempAppDir m_dir;
     TempSettings m_settings;
     FakeMessageBoxes m_boxes;
-    SiteAddresses m_realAddresses;
-    connectivity::Handler m_realConnection;
+    FakeSiteAddresses m_sites{{m_maker.address(), m_search.address(), QStringLiteral("partner")}};
+    FakeConnectivity m_online{[] { return 1; }};
 };
 
 void TestDesktop::initTestCase()
 {
     QCOMPARE(QGuiApplication::platformName(), "xcb");
-    m_realAddresses = setSiteAddresses({m_maker.address(), m_search.address(), QStringLiteral("partner")});
-    m_realConnection = connectivity::setHandler([] { return 1; });
     for (const char* path : {"/", "/a", "/b", "/tower"})
         m_maker.setPage(path, PageText.arg(path).toUtf8());
     m_maker.setHanging("/slow");
@@ -104,12 +103,7 @@ void TestDesktop::initTestCase()
     m_dir.writeDictionary(rows);
 }
 
-void TestDesktop::cleanupTestCase()
-{
-    unloadEveryForm();
-    connectivity::setHandler(m_realConnection);
-    setSiteAddresses(m_realAddresses);
-}
+void TestDesktop::cleanupTestCase() { unloadEveryForm(); }
 
 void TestDesktop::loadAndWait(const QString& path)
 {

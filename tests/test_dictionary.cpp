@@ -170,10 +170,10 @@ void TestDictionary::placesFollowTheProgramAndXdgFolders()
     const QByteArray dataHome = qgetenv("XDG_DATA_HOME"), dataDirs = qgetenv("XDG_DATA_DIRS");
     qputenv("XDG_DATA_HOME", root.filePath("home").toLocal8Bit());
     qputenv("XDG_DATA_DIRS", (root.filePath("a") + ':' + root.filePath("b")).toLocal8Bit());
-    runtime::setApplicationDirectory(root.filePath("prefix/bin"));
-
-    const DictionaryPlaces places = CurrentDictionaryPlaces();
-    runtime::setApplicationDirectory(QString());
+    const DictionaryPlaces places = [&] {
+        FakeApplicationDirectory directory(root.filePath("prefix/bin"));
+        return CurrentDictionaryPlaces();
+    }();
     qputenv("XDG_DATA_HOME", dataHome);
     qputenv("XDG_DATA_DIRS", dataDirs);
 

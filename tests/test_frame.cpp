@@ -4,6 +4,7 @@
 #include "gui/shell/MDI.h"
 #include "support/TestMain.h"
 #include "support/Fixtures.h"
+#include "support/WindowFixtures.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -2,6 +2,7 @@
 #include "gui/lookup/KeywordPanel.h"
 #include "core/platform/twips.h"
 #include "support/Fixtures.h"
+#include "support/WindowFixtures.h"
 
 #include <QFile>
 #include <QHeaderView>

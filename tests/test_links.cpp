@@ -5,6 +5,7 @@
 #include "gui/platform/modHelp.h"
 #include "support/TestMain.h"
 #include "support/Fixtures.h"
+#include "support/WindowFixtures.h"
 
 #include <QTest>
 #include <QUrl>
@@ -52,14 +53,15 @@ void TestLinks::pagesFollowTheSiteAddress()
 {
     SiteAddresses local = siteAddresses();
     local.maker = QStringLiteral("http://127.0.0.1:8080");
-    const SiteAddresses previous = setSiteAddresses(local);
     FakeShell shell;
-    OpenDonatePage();
-    OpenOnlineHelp();
-    OpenCoBrandPage();
-    OpenHomePage();
-    OpenDownloadPage();
-    setSiteAddresses(previous);
+    {
+        FakeSiteAddresses sites(local);
+        OpenDonatePage();
+        OpenOnlineHelp();
+        OpenCoBrandPage();
+        OpenHomePage();
+        OpenDownloadPage();
+    }
 
     QCOMPARE(shell.opened(),
              QStringList({"http://127.0.0.1:8080/donate.html", "http://127.0.0.1:8080/cardivex/cardivex-help.html",
@@ -82,13 +84,12 @@ void TestLinks::checkOnlineKeepsOnlyExactlyOne()
     QFETCH(int, answer);
     QFETCH(int, online);
     int asked = 0;
-    const connectivity::Handler previous = connectivity::setHandler([&] {
+    FakeConnectivity connection([&] {
         ++asked;
         return answer;
     });
     OnlineState = 7;
     CheckOnline();
-    connectivity::setHandler(previous);
 
     QCOMPARE(OnlineState, online);
     QCOMPARE(asked, 1);

@@ -4,6 +4,7 @@
 #include "core/common/SiteAddresses.h"
 #include "gui/platform/modHelp.h"
 #include "support/Fixtures.h"
+#include "support/WindowFixtures.h"
 #include "support/HttpServer.h"
 #include "support/TestMain.h"
 #include "core/common/ProgramState.h"
@@ -41,7 +42,6 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
 
     void searchListsMatches_data();
     void searchListsMatches();
@@ -75,12 +75,11 @@ private:
     HttpServer m_search;
     std::unique_ptr<TempAppDir> m_dir;
     std::unique_ptr<FakeMessageBoxes> m_boxes;
-    SiteAddresses m_realAddresses;
+    FakeSiteAddresses m_sites{{m_maker.address(), m_search.address(), QStringLiteral("partner")}};
 };
 
 void TestSearch::initTestCase()
 {
-    m_realAddresses = setSiteAddresses({m_maker.address(), m_search.address(), QStringLiteral("partner")});
     m_maker.setTitledPage("/", "Maker home");
     m_maker.setTitledPage("/tower", "The Tower");
     m_maker.setTitledPage("/konig", "Königrufen");
@@ -109,8 +108,6 @@ void TestSearch::cleanup()
     m_boxes.reset();
     m_dir.reset();
 }
-
-void TestSearch::cleanupTestCase() { setSiteAddresses(m_realAddresses); }
 
 QStringList TestSearch::listed()
 {

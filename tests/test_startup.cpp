@@ -11,6 +11,7 @@
 #include "gui/shell/UpdateReminder.h"
 #include "gui/platform/modHelp.h"
 #include "support/Fixtures.h"
+#include "support/WindowFixtures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -86,20 +87,19 @@ int holdRunningCopyLock(int argc, char* argv[])
 class FakeConnection {
 public:
     explicit FakeConnection(std::function<void()> onAsked = {})
+        : m_handler([this, onAsked] {
+              ++m_asked;
+              if (onAsked)
+                  onAsked();
+              return 1;
+          })
     {
-        m_previous = connectivity::setHandler([this, onAsked] {
-            ++m_asked;
-            if (onAsked)
-                onAsked();
-            return 1;
-        });
     }
-    ~FakeConnection() { connectivity::setHandler(m_previous); }
     int asked() const { return m_asked; }
 
 private:
     int m_asked = 0;
-    connectivity::Handler m_previous;
+    FakeConnectivity m_handler;
 };
 
 QString storedReminderText()
@@ -193,7 +193,6 @@ void TestStartup::initTestCase() { QLocale::setDefault(QLocale(QLocale::English,
 
 void TestStartup::cleanup()
 {
-    runtime::setToday(QDate());
     forms::unload<MDI>();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -346,7 +345,7 @@ void TestStartup::startAsksReminderAndTakesConnectionBeforeMainWindow()
     const QStringList keys = {"The Fool", "The Magician", "Ace of Cups"};
     dir.writeDictionary(rowsWithKeys(keys));
     TempSettings store;
-    runtime::setToday(Today);
+    FakeToday today(Today);
     storeReminderText(DateText(Today.addDays(-15)));
     QList<qsizetype> formsAtBox;
     const msgbox::Handler previous = msgbox::setHandler([&](const msgbox::Box&) {
@@ -399,7 +398,7 @@ void TestStartup::reminder()
     TempSettings store;
     if (!stored.isNull())
         storeReminderText(stored);
-    runtime::setToday(Today);
+    FakeToday today(Today);
     FakeMessageBoxes boxes;
     boxes.setNextAnswer(answer);
     FakeShell browser;

@@ -162,9 +162,10 @@ void TestStartupEndToEnd::mainWindowListsKeywordsAndClosesCleanly()
     QVERIFY2(differingPixels(withoutKeywords, withKeywords) > 1000, "the keyword list looks empty");
     QVERIFY(m_display->shownWindows(MainCaption).isEmpty());
     QVERIFY(!QFileInfo::exists(filled.lockFile()));
-    settings::setDirectory(filled.configFolder());
-    const QString stored = DecodeSetting(settings::read(ProgramName, "Settings", EncodeSetting("Duration")));
-    settings::setDirectory(QString());
+    const QString stored = [&] {
+        FakeSettingsFolder folder(filled.configFolder());
+        return DecodeSetting(settings::read(ProgramName, "Settings", EncodeSetting("Duration")));
+    }();
     QCOMPARE(ReadDateText(stored, QDate::currentDate()).value_or(QDate()), QDate::currentDate());
 }
 

@@ -7,6 +7,7 @@
 #include "gui/shell/MDI.h"
 #include "support/TestMain.h"
 #include "support/Fixtures.h"
+#include "support/WindowFixtures.h"
 #include "core/update/DictionaryMerge.h"
 #include "gui/update/frmPB.h"
 
@@ -148,7 +149,6 @@ private slots:
 
 void TestUpdate::cleanup()
 {
-    filedialog::setNextFileName(std::nullopt);
     forms::unload<frmPB>();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -456,12 +456,9 @@ void TestUpdate::menuUpdate()
     const QStringList listBefore = items(*mdi.picLeft->lstKeys);
 
     const QString updatePath = dir.filePath("update.mdb");
-    if (pick == "cancel") {
-        filedialog::setNextFileName(QString());
-    } else {
+    if (pick != "cancel")
         writeUpdateFile(pick == "text" ? "text" : "database", updatePath, update);
-        filedialog::setNextFileName(updatePath);
-    }
+    NextFileName picked(pick == "cancel" ? QString() : updatePath);
     if (pick == "database with journal")
         leaveInterruptedChange(updatePath);
     if (pick == "database without dictionary")

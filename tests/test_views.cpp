@@ -4,6 +4,7 @@
 #include "core/common/SiteAddresses.h"
 #include "gui/platform/modHelp.h"
 #include "support/Fixtures.h"
+#include "support/WindowFixtures.h"
 #include "support/HttpServer.h"
 #include "support/RequestBarrier.h"
 #include "support/TestMain.h"
@@ -81,7 +82,6 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
-    void cleanupTestCase();
 
     void addressesAreOpenedSearchedOrRefused_data();
     void addressesAreOpenedSearchedOrRefused();
@@ -117,12 +117,11 @@ private:
     HttpServer m_search;
     std::unique_ptr<TempAppDir> m_dir;
     std::unique_ptr<FakeMessageBoxes> m_boxes;
-    SiteAddresses m_realAddresses;
+    FakeSiteAddresses m_sites{{m_maker.address(), m_search.address(), SearchClient}};
 };
 
 void TestViews::initTestCase()
 {
-    m_realAddresses = setSiteAddresses({m_maker.address(), m_search.address(), SearchClient});
     m_maker.setTitledPage("/", "Maker home");
     m_maker.setTitledPage("/a", "Page A");
     m_maker.setTitledPage("/b", "Page B");
@@ -149,8 +148,6 @@ void TestViews::cleanup()
     m_boxes.reset();
     m_dir.reset();
 }
-
-void TestViews::cleanupTestCase() { setSiteAddresses(m_realAddresses); }
 
 void TestViews::loadAndWait(WebBrowser& browser, const QString& address)
 {
@@ -239,10 +236,12 @@ void TestViews::javaScriptStringsArriveUnchanged()
 
 void TestViews::searchFormPageHasItsLines()
 {
-    setSiteAddresses({m_maker.address(), "http://search.test/a&b\"", SearchClient});
-    const QString page = SearchFormPage();
-    const QString joined = JoinedSearchFormPage();
-    setSiteAddresses({m_maker.address(), m_search.address(), SearchClient});
+    QString page, joined;
+    {
+        FakeSiteAddresses sites({m_maker.address(), "http://search.test/a&b\"", SearchClient});
+        page = SearchFormPage();
+        joined = JoinedSearchFormPage();
+    }
 
     QVERIFY(page.endsWith("</HTML>\r\n"));
     const QStringList lines = page.split("\r\n");

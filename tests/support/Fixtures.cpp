@@ -1,19 +1,14 @@
 #include "support/Fixtures.h"
 
-#include "gui/platform/forms.h"
 #include "core/platform/runtime.h"
 #include "core/platform/settings.h"
 
 #include <sqlcipher/sqlite3.h>
 
 #include <QFile>
-#include <QGuiApplication>
 #include <QTest>
-#include <QTimer>
 
-TempAppDir::TempAppDir() { runtime::setApplicationDirectory(m_dir.path()); }
-
-TempAppDir::~TempAppDir() { runtime::setApplicationDirectory(QString()); }
+TempAppDir::TempAppDir() : m_directory(m_dir.path()) {}
 
 QString TempAppDir::dictionaryPath() const { return m_dir.filePath(DataFileName); }
 
@@ -42,63 +37,7 @@ std::vector<DictionaryRow> rowsWithKeys(const QStringList& keys)
     return rows;
 }
 
-FakeMessageBoxes::FakeMessageBoxes()
-{
-    m_previous = msgbox::setHandler([this](const msgbox::Box& box) {
-        m_shown << box;
-        if (!m_answers.empty()) {
-            const int answer = m_answers.front();
-            m_answers.pop_front();
-            return answer;
-        }
-        return (box.flags & 7) == msgbox::vbYesNo ? msgbox::vbNo : msgbox::vbOK;
-    });
-}
-
-FakeMessageBoxes::~FakeMessageBoxes() { msgbox::setHandler(m_previous); }
-
-QStringList FakeMessageBoxes::prompts() const
-{
-    QStringList prompts;
-    for (const msgbox::Box& box : m_shown)
-        prompts << box.prompt;
-    return prompts;
-}
-
-FakeShell::FakeShell()
-{
-    m_previous = shell::setHandler([this](const QString& address) { m_opened << address; });
-}
-
-FakeShell::~FakeShell() { shell::setHandler(m_previous); }
-
-int runUntilProgramEnds(const std::function<void()>& start)
-{
-    // A quit left queued by an earlier test would end this run at once.
-    QCoreApplication::sendPostedEvents();
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    QTimer::singleShot(0, start);
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
-    watchdog.start(5000);
-    const int ended = QCoreApplication::exec();
-    QGuiApplication::setQuitOnLastWindowClosed(true);
-    return ended;
-}
-
-TempSettings::TempSettings() { settings::setDirectory(m_dir.path()); }
-
-TempSettings::~TempSettings() { settings::setDirectory(QString()); }
-
-void unloadEveryForm()
-{
-    QList<QWidget*> loaded = forms::loadedForms();
-    std::reverse(loaded.begin(), loaded.end());
-    for (QWidget* form : loaded)
-        forms::unloadForm(form);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
+TempSettings::TempSettings() : m_directory(m_dir.path()) {}
 
 void leaveInterruptedChange(const QString& path)
 {

@@ -7,6 +7,7 @@
 #include <QLockFile>
 #include <QStandardPaths>
 #include <memory>
+#include <utility>
 
 namespace runtime {
 namespace {
@@ -19,13 +20,13 @@ QString applicationDirectory()
     return overriddenDirectory.isEmpty() ? QCoreApplication::applicationDirPath() : overriddenDirectory;
 }
 
-void setApplicationDirectory(const QString& directory) { overriddenDirectory = directory; }
+QString setApplicationDirectory(const QString& directory) { return std::exchange(overriddenDirectory, directory); }
 
 QString executableName() { return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName(); }
 
 QDate today() { return overriddenToday.isValid() ? overriddenToday : QDate::currentDate(); }
 
-void setToday(const QDate& date) { overriddenToday = date; }
+QDate setToday(const QDate& date) { return std::exchange(overriddenToday, date); }
 
 } // namespace runtime
 

@@ -9,13 +9,15 @@ namespace runtime {
 
 // The directory of the running executable, without a closing separator.
 QString applicationDirectory();
-void setApplicationDirectory(const QString& directory);
+// Stands in for the real directory (for tests); an empty one restores it. Returns the one replaced.
+QString setApplicationDirectory(const QString& directory);
 
 // The executable's file name without its extension.
 QString executableName();
 
 QDate today();
-void setToday(const QDate& date);
+// Stands in for the real date (for tests); an invalid one restores it. Returns the one replaced.
+QDate setToday(const QDate& date);
 
 } // namespace runtime
 

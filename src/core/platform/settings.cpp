@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
+#include <utility>
 
 namespace settings {
 namespace {
@@ -53,6 +54,6 @@ Status write(const QString& application, const QString& section, const QString& 
     return Status::success();
 }
 
-void setDirectory(const QString& directory) { overriddenDirectory = directory; }
+QString setDirectory(const QString& directory) { return std::exchange(overriddenDirectory, directory); }
 
 } // namespace settings

@@ -19,7 +19,7 @@ Status write(const QString& application, const QString& section, const QString& 
 QString storeFile(const QString& application);
 
 // Keeps the stores in `directory` instead of the user's configuration folder (for tests).
-// An empty directory restores the real place.
-void setDirectory(const QString& directory);
+// An empty directory restores the real place. Returns the directory it replaced.
+QString setDirectory(const QString& directory);
 
 } // namespace settings

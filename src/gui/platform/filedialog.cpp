@@ -1,6 +1,7 @@
 #include "gui/platform/filedialog.h"
 
 #include <QFileDialog>
+#include <utility>
 
 namespace filedialog {
 namespace {
@@ -15,6 +16,9 @@ void CommonDialog::ShowOpen(QWidget* parent)
         FileName = picked;
 }
 
-void setNextFileName(std::optional<QString> fileName) { nextFileName = std::move(fileName); }
+std::optional<QString> setNextFileName(std::optional<QString> fileName)
+{
+    return std::exchange(nextFileName, std::move(fileName));
+}
 
 } // namespace filedialog

@@ -20,6 +20,7 @@ public:
 
 // The next ShowOpen picks `fileName` without showing anything (an empty name acts as a
 // cancel); used once, then the real dialog returns. std::nullopt withdraws a pick not yet used.
-void setNextFileName(std::optional<QString> fileName);
+// Returns the pick it replaced.
+std::optional<QString> setNextFileName(std::optional<QString> fileName);
 
 } // namespace filedialog

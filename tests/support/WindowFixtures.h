@@ -1,0 +1,48 @@
+#pragma once
+
+#include "gui/platform/filedialog.h"
+#include "gui/platform/msgbox.h"
+#include "gui/platform/shell.h"
+#include "support/Seam.h"
+
+#include <QList>
+#include <QStringList>
+#include <deque>
+#include <functional>
+
+// The next file the Open dialog picks, without showing it.
+using NextFileName = Seam<&filedialog::setNextFileName>;
+
+// Answers message boxes instead of showing them, and keeps what they said.
+class FakeMessageBoxes {
+public:
+    FakeMessageBoxes();
+    void setNextAnswer(int answer) { m_answers.push_back(answer); }
+    const QList<msgbox::Box>& shown() const { return m_shown; }
+    QStringList prompts() const;
+
+private:
+    std::deque<int> m_answers;
+    QList<msgbox::Box> m_shown;
+    Seam<&msgbox::setHandler> m_handler;
+};
+
+// Records the pages the program opens in the default browser instead of opening them.
+class FakeShell {
+public:
+    FakeShell();
+    const QStringList& opened() const { return m_opened; }
+
+private:
+    QStringList m_opened;
+    Seam<&shell::setHandler> m_handler;
+};
+
+// Runs the program's event loop, as main() does, after calling `start`, until something ends it.
+// Returns the exit code, or 1 when nothing ended it within five seconds. Meanwhile Qt's own quit on
+// closing the last visible window is off, so that only the program can end the run.
+int runUntilProgramEnds(const std::function<void()>& start);
+
+// Unloads every window, the last loaded first, and lets them go at once, so the next test starts
+// with none.
+void unloadEveryForm();
