@@ -3,8 +3,8 @@
 #include "core/dictionary/DictionaryFile.h"
 #include "core/dictionary/modDB.h"
 #include "core/lookup/KeywordList.h"
-#include "gui/lookup/KeywordPanel.h"
 #include "core/lookup/modDict.h"
+#include "gui/lookup/KeywordPanel.h"
 
 #include <benchmark/benchmark.h>
 

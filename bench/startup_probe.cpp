@@ -1,13 +1,13 @@
 // The program as a user starts it, plus a probe that reports the moment the window the user waits
 // for is ready. Its argument is the number of keywords the list must hold.
 
-#include "ReadinessProbe.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/platform/forms.h"
+#include "gui/platform/modHelp.h"
 #include "gui/shell/MDI.h"
 #include "gui/shell/RunStartup.h"
-#include "gui/platform/modHelp.h"
 #include "gui/views/frmMain.h"
+#include "ReadinessProbe.h"
 
 #include <QApplication>
 #include <QTreeWidget>

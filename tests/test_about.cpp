@@ -1,10 +1,10 @@
+#include "core/common/SiteAddresses.h"
 #include "gui/platform/ClickableLabel.h"
 #include "gui/platform/forms.h"
-#include "gui/shell/MDI.h"
-#include "core/common/SiteAddresses.h"
 #include "gui/shell/frmAbout.h"
-#include "support/TestMain.h"
+#include "gui/shell/MDI.h"
 #include "support/Fixtures.h"
+#include "support/TestMain.h"
 #include "support/WindowFixtures.h"
 
 #include <QAction>

@@ -1,21 +1,21 @@
 // The main window on a display with a window manager, driven by real key events (tests/support/
 // on_desktop.sh runs this program there).
 
-#include "gui/lookup/KeywordPanel.h"
+#include "core/common/ProgramState.h"
+#include "core/common/SiteAddresses.h"
 #include "core/platform/connectivity.h"
-#include "gui/platform/forms.h"
 #include "core/platform/twips.h"
+#include "gui/lookup/KeywordPanel.h"
+#include "gui/platform/forms.h"
 #include "gui/shell/MDI.h"
 #include "gui/shell/RunStartup.h"
-#include "core/common/SiteAddresses.h"
+#include "gui/views/FindBar.h"
+#include "gui/views/frmMain.h"
+#include "gui/views/WebBrowser.h"
 #include "support/Fixtures.h"
-#include "support/WindowFixtures.h"
 #include "support/HttpServer.h"
 #include "support/TestMain.h"
-#include "gui/views/FindBar.h"
-#include "core/common/ProgramState.h"
-#include "gui/views/WebBrowser.h"
-#include "gui/views/frmMain.h"
+#include "support/WindowFixtures.h"
 
 #include <QLabel>
 #include <QLineEdit>

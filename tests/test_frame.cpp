@@ -2,8 +2,8 @@
 #include "gui/platform/ClickableLabel.h"
 #include "gui/platform/forms.h"
 #include "gui/shell/MDI.h"
-#include "support/TestMain.h"
 #include "support/Fixtures.h"
+#include "support/TestMain.h"
 #include "support/WindowFixtures.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "core/dictionary/modDB.h"
-#include "gui/lookup/KeywordPanel.h"
 #include "core/platform/twips.h"
+#include "gui/lookup/KeywordPanel.h"
 #include "support/Fixtures.h"
 #include "support/WindowFixtures.h"
 

@@ -1,10 +1,10 @@
 #include "core/common/ProgramState.h"
+#include "core/common/SiteAddresses.h"
 #include "core/platform/connectivity.h"
 #include "gui/platform/forms.h"
-#include "core/common/SiteAddresses.h"
 #include "gui/platform/modHelp.h"
-#include "support/TestMain.h"
 #include "support/Fixtures.h"
+#include "support/TestMain.h"
 #include "support/WindowFixtures.h"
 
 #include <QTest>

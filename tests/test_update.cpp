@@ -1,15 +1,15 @@
 #include "core/dictionary/modDB.h"
 #include "core/lookup/KeywordList.h"
+#include "core/platform/twips.h"
+#include "core/update/DictionaryMerge.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/platform/filedialog.h"
 #include "gui/platform/forms.h"
-#include "core/platform/twips.h"
 #include "gui/shell/MDI.h"
-#include "support/TestMain.h"
-#include "support/Fixtures.h"
-#include "support/WindowFixtures.h"
-#include "core/update/DictionaryMerge.h"
 #include "gui/update/frmPB.h"
+#include "support/Fixtures.h"
+#include "support/TestMain.h"
+#include "support/WindowFixtures.h"
 
 #include <sqlcipher/sqlite3.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/dictionary/DictionaryFile.h"
 #include "core/common/Status.h"
+#include "core/dictionary/DictionaryFile.h"
 
 #include <QByteArray>
 #include <QString>

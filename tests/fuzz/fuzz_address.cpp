@@ -1,9 +1,9 @@
 // The rule of what the browser may open: whatever the text, what is opened is an http or https
 // page with a host, about:blank, or a web search on the search engine; and that address, read
 // back as the browser reads it, is still one of those.
-#include "FuzzInput.h"
 #include "core/common/SiteAddresses.h"
 #include "core/views/BrowserAddress.h"
+#include "FuzzInput.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The connection-string parser: any text parses without harm, and the password and the path put
 // into a connection string come back out of it unchanged, whatever the path holds.
-#include "FuzzInput.h"
 #include "core/dictionary/Connection.h"
+#include "FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

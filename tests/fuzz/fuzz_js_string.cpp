@@ -1,8 +1,8 @@
 // The JavaScript string literal writer: for any text, its literal is printable ASCII that cannot
 // end a script element, and read back by the grammar of a JavaScript string literal it gives
 // the same UTF-16 code units, a lone surrogate too.
-#include "FuzzInput.h"
 #include "core/views/PageScript.h"
+#include "FuzzInput.h"
 
 #include <optional>
 

@@ -1,9 +1,9 @@
 // The reminder setting: any stored text decodes and reads as a date or as none without harm; a
 // text of the code page's lower half survives the scrambling; a date read is a valid one, and a
 // date written reads back as itself.
-#include "FuzzInput.h"
 #include "core/platform/ansi.h"
 #include "core/shell/ReminderSetting.h"
+#include "FuzzInput.h"
 
 #include <QLocale>
 

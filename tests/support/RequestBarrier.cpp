@@ -1,7 +1,7 @@
 #include "support/RequestBarrier.h"
 
-#include "support/HttpServer.h"
 #include "gui/views/WebBrowser.h"
+#include "support/HttpServer.h"
 
 #include <QTest>
 

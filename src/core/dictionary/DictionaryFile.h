@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/dictionary/Recordset.h"
 #include "core/common/Status.h"
 #include "core/dictionary/modDB.h"
+#include "core/dictionary/Recordset.h"
 
 #include <QString>
 #include <QStringList>

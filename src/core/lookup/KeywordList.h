@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/dictionary/Recordset.h"
 #include "core/common/Status.h"
+#include "core/dictionary/Recordset.h"
 
 #include <QStringList>
 

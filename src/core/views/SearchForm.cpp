@@ -1,7 +1,7 @@
 #include "core/views/SearchForm.h"
 
-#include "core/platform/ansi.h"
 #include "core/common/SiteAddresses.h"
+#include "core/platform/ansi.h"
 
 #include <QFile>
 #include <QXmlStreamReader>

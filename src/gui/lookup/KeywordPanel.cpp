@@ -1,12 +1,12 @@
 #include "gui/lookup/KeywordPanel.h"
 
+#include "core/common/ProgramState.h"
 #include "core/dictionary/modDB.h"
 #include "core/lookup/KeywordList.h"
 #include "core/lookup/modDict.h"
+#include "core/platform/twips.h"
 #include "gui/platform/controls.h"
 #include "gui/platform/msgbox.h"
-#include "core/platform/twips.h"
-#include "core/common/ProgramState.h"
 
 #include <QButtonGroup>
 #include <QKeyEvent>

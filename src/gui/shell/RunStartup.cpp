@@ -2,14 +2,14 @@
 
 #include "core/dictionary/DictionaryFile.h"
 #include "core/dictionary/modDB.h"
-#include "gui/platform/forms.h"
-#include "gui/platform/msgbox.h"
 #include "core/platform/runtime.h"
 #include "gui/lookup/KeywordPanel.h"
+#include "gui/platform/forms.h"
+#include "gui/platform/modHelp.h"
+#include "gui/platform/msgbox.h"
 #include "gui/shell/ApplicationIcon.h"
 #include "gui/shell/MDI.h"
 #include "gui/shell/UpdateReminder.h"
-#include "gui/platform/modHelp.h"
 #include "gui/views/frmMain.h"
 
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #include "gui/shell/UpdateReminder.h"
 
-#include "gui/platform/msgbox.h"
 #include "core/platform/runtime.h"
 #include "gui/platform/modHelp.h"
+#include "gui/platform/msgbox.h"
 
 namespace {
 const QString UpdateQuestion =

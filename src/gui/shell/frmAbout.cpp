@@ -1,10 +1,10 @@
 #include "gui/shell/frmAbout.h"
 
+#include "core/common/SiteAddresses.h"
+#include "core/platform/twips.h"
 #include "gui/platform/ClickableLabel.h"
 #include "gui/platform/controls.h"
 #include "gui/platform/forms.h"
-#include "core/platform/twips.h"
-#include "core/common/SiteAddresses.h"
 #include "gui/platform/modHelp.h"
 
 #include <QApplication>

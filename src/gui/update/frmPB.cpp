@@ -1,8 +1,8 @@
 #include "gui/update/frmPB.h"
 
+#include "core/platform/twips.h"
 #include "gui/platform/controls.h"
 #include "gui/platform/forms.h"
-#include "core/platform/twips.h"
 
 #include <QFont>
 #include <QLabel>

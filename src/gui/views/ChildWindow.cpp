@@ -1,9 +1,9 @@
 #include "gui/views/ChildWindow.h"
 
+#include "core/common/ProgramState.h"
+#include "core/platform/twips.h"
 #include "gui/platform/controls.h"
 #include "gui/platform/forms.h"
-#include "core/platform/twips.h"
-#include "core/common/ProgramState.h"
 
 #include <QEvent>
 #include <QLabel>

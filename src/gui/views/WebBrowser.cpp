@@ -2,9 +2,9 @@
 
 #include "core/common/SiteAddresses.h"
 #include "core/views/BrowserAddress.h"
-#include "gui/views/FindBar.h"
 #include "core/views/PageScript.h"
 #include "gui/platform/shell.h"
+#include "gui/views/FindBar.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

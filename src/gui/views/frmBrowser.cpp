@@ -2,12 +2,12 @@
 
 #include "core/common/ProgramState.h"
 #include "core/lookup/modDict.h"
+#include "core/platform/twips.h"
+#include "core/views/SearchForm.h"
 #include "gui/platform/controls.h"
 #include "gui/platform/forms.h"
-#include "core/platform/twips.h"
 #include "gui/platform/modHelp.h"
 #include "gui/views/NavigationButtons.h"
-#include "core/views/SearchForm.h"
 #include "gui/views/WebBrowser.h"
 
 #include <QComboBox>

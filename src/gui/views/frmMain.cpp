@@ -1,13 +1,13 @@
 #include "gui/views/frmMain.h"
 
-#include "core/lookup/modDict.h"
-#include "gui/platform/forms.h"
-#include "core/platform/twips.h"
-#include "core/common/SiteAddresses.h"
 #include "core/common/ProgramState.h"
+#include "core/common/SiteAddresses.h"
+#include "core/lookup/modDict.h"
+#include "core/platform/twips.h"
 #include "core/views/SearchForm.h"
-#include "gui/views/WebBrowser.h"
+#include "gui/platform/forms.h"
 #include "gui/views/frmBrowser.h"
+#include "gui/views/WebBrowser.h"
 
 #include <QLabel>
 #include <QLineEdit>
