@@ -178,6 +178,7 @@ private slots:
 
     void refuses_data();
     void refuses();
+    void refusalSaysWhyTheUserCopyCannotBeMade();
     void takesOverLockOfCrashedCopy();
     void lockLeftBehind_data();
     void lockLeftBehind();
@@ -236,6 +237,35 @@ void TestStartup::refuses()
         QVERIFY(copy->running());
         QVERIFY(runtime::previousInstance());
     }
+}
+
+void TestStartup::refusalSaysWhyTheUserCopyCannotBeMade()
+{
+    TempAppDir dir; // nothing beside the program
+    const QTemporaryDir root;
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME"), dataDirs = qgetenv("XDG_DATA_DIRS");
+    const QTemporaryDir installed;
+    QVERIFY(QDir(installed.path()).mkdir("cardivex"));
+    const std::vector<DictionaryRow> rows = rowsWithKeys({"The Fool"});
+    QVERIFY(CreateDictionaryFile(installed.filePath("cardivex/tarot.dll"), rows));
+    // A data folder under a plain file can never be made, whoever runs the test.
+    QFile blocker(root.filePath("file"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_DATA_HOME", root.filePath("file/share").toLocal8Bit());
+    qputenv("XDG_DATA_DIRS", installed.path().toLocal8Bit());
+    TempSettings store;
+    FakeMessageBoxes boxes;
+    FakeConnection connection;
+
+    RunStartup();
+    qputenv("XDG_DATA_HOME", dataHome);
+    qputenv("XDG_DATA_DIRS", dataDirs);
+
+    QCOMPARE(boxes.prompts().size(), 1);
+    QVERIFY(boxes.prompts().first().startsWith(MissingFilesMessage + '\r'));
+    QVERIFY(boxes.prompts().first().size() > MissingFilesMessage.size() + 1);
+    QVERIFY(forms::loadedForms().isEmpty());
 }
 
 void TestStartup::takesOverLockOfCrashedCopy()

@@ -3,11 +3,13 @@
 #include "Csv.h"
 #include "FuzzInput.h"
 
+#include <tuple>
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray text = inputBytes(data, size);
     std::vector<CsvRecord> records;
-    ParseCsvRecords(text, records);
+    std::ignore = ParseCsvRecords(text, records);
     std::vector<DictionaryRow> rows;
     if (!ParseDictionaryCsv(text, rows))
         return 0;

@@ -3,8 +3,8 @@
 #include <QString>
 
 // The outcome of an operation that can fail: success, or a message a user can read.
-// Functions below the windows return it instead of showing anything.
-class Status {
+// Functions below the windows return it instead of showing anything; a caller must look at it.
+class [[nodiscard]] Status {
 public:
     static Status success() { return Status(); }
     static Status failure(const QString& message) { return Status(message); }

@@ -111,9 +111,11 @@ void KeywordPanel::placeControls()
 
 void KeywordPanel::LoadKeywords()
 {
-    // A dictionary that cannot be read at load leaves the list empty; the window still opens.
+    // A dictionary that cannot be read at load leaves the list empty; the window still opens,
+    // and start-up has told the user why.
     QStringList keywords;
-    ReadAllKeywords(DataFilePath(), keywords);
+    if (!ReadAllKeywords(DataFilePath(), keywords))
+        keywords.clear();
     ShowKeywords(keywords);
     lstKeys->setColumnWidth(0, twips::toPixels(twips::fromPixels(lstKeys->width()) - 200));
 }

@@ -34,10 +34,10 @@ void RunStartup()
     InstallMainWindow();
     QGuiApplication::setWindowIcon(ApplicationIcon());
     // An installed program works on the user's copy; when it cannot be made, the file test
-    // below finds it missing.
-    PrepareUserCopy(CurrentDictionaryPlaces());
+    // below finds it missing, and the refusal says why.
+    const Status prepared = PrepareUserCopy(CurrentDictionaryPlaces());
     if (!runtime::normalFileExists(DataFilePath())) {
-        Refuse(MissingFilesMessage);
+        Refuse(prepared ? MissingFilesMessage : MissingFilesMessage + '\r' + prepared.error());
         return;
     }
     if (runtime::previousInstance()) {
