@@ -9,6 +9,7 @@
 #include "gui/views/WebBrowser.h"
 #include "support/Fixtures.h"
 #include "support/HttpServer.h"
+#include "support/RequestBarrier.h"
 #include "support/TestMain.h"
 #include "support/WindowFixtures.h"
 
@@ -252,7 +253,7 @@ void TestSearch::enterBringsHomeViewForward()
     QVERIFY(!forms::form<frmBrowser>().isVisible());
     QVERIFY(forms::form<frmMain>().isVisible());
     QCOMPARE(LookupValue, QStringLiteral("tow"));
-    QTest::qWait(300);
+    QVERIFY(awaitEarlierRequests({&m_maker}));
     QVERIFY(m_maker.requests().isEmpty()); // nothing is navigated
 }
 
@@ -310,7 +311,7 @@ void TestSearch::displayAfterEmptySearchSaysNotFound()
     panel().cmdDisplay->click();
     QCOMPARE(m_boxes->prompts(), QStringList({NotFound, NotFound}));
     QCOMPARE(panel().txtKey->text(), QStringLiteral("zzz"));
-    QTest::qWait(300);
+    QVERIFY(awaitEarlierRequests({&m_search}));
     QVERIFY(m_search.requests().isEmpty());
 }
 
@@ -367,7 +368,7 @@ void TestSearch::doubleClickRunsTheFoundTest()
     QTEST(m_boxes->prompts(), "messages");
     if (page.isEmpty()) {
         QTRY_VERIFY(panel().txtKey->hasFocus());
-        QTest::qWait(300);
+        QVERIFY(awaitEarlierRequests({&m_maker, &m_search}));
         QVERIFY(m_maker.requests().isEmpty() && m_search.requests().isEmpty());
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(m_maker.requestsTo(page).size(), 1, PageTimeout);
