@@ -119,9 +119,10 @@ void TestDesktop::panelFitsFrameAtFirstShow()
     MDI& mdi = mainWindow();
     mdi.show();
     QTRY_VERIFY(mdi.frameGeometry().height() > mdi.height());
-    QTest::qWait(500);
-    const int outerHeight = twips::fromPixels(mdi.frameGeometry().height());
-    QCOMPARE(panel().lstKeys->height(), twips::toPixels(outerHeight - 4850));
+    const auto fittedHeight = [&mdi] {
+        return twips::toPixels(twips::fromPixels(mdi.frameGeometry().height()) - 4850);
+    };
+    QTRY_COMPARE(panel().lstKeys->height(), fittedHeight());
     QCOMPARE(panel().cmdDisplay->y(), panel().lstKeys->geometry().bottom() + 1);
     mdi.hide(); // the start that follows shows it again, as the program does
 }
