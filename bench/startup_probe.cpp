@@ -10,7 +10,7 @@
 #include "views/frmMain.h"
 
 #include <QApplication>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWindow>
 
 namespace {
@@ -23,7 +23,7 @@ bool mainWindowShown(int keywords)
         return false;
     MDI& main = forms::form<MDI>();
     return main.windowHandle() && main.windowHandle()->isExposed() &&
-           main.picLeft->lstKeys->topLevelItemCount() == keywords;
+           main.picLeft->lstKeys->model()->rowCount() == keywords;
 }
 
 } // namespace

@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 
@@ -111,13 +111,7 @@ void TestSearch::cleanup()
 
 void TestSearch::cleanupTestCase() { setSiteAddresses(m_realAddresses); }
 
-QStringList TestSearch::listed()
-{
-    QStringList texts;
-    for (int i = 0; i < panel().lstKeys->topLevelItemCount(); ++i)
-        texts << panel().lstKeys->topLevelItem(i)->text(0);
-    return texts;
-}
+QStringList TestSearch::listed() { return listedKeywords(*panel().lstKeys); }
 
 void TestSearch::choose(Mode mode)
 {
@@ -137,9 +131,10 @@ void TestSearch::run(Trigger trigger)
 
 void TestSearch::select(const QString& keyword)
 {
-    const QList<QTreeWidgetItem*> found = panel().lstKeys->findItems(keyword, Qt::MatchExactly);
+    QAbstractItemModel& model = *panel().lstKeys->model();
+    const QModelIndexList found = model.match(model.index(0, 0), Qt::DisplayRole, keyword, 1, Qt::MatchExactly);
     QVERIFY(!found.isEmpty());
-    panel().lstKeys->setCurrentItem(found.first());
+    panel().lstKeys->setCurrentIndex(found.first());
 }
 
 void TestSearch::searchListsMatches_data()
@@ -208,7 +203,7 @@ void TestSearch::webModeOpensSearchWindow()
     run(trigger);
     QCOMPARE(forms::loaded<frmBrowser>(), opened);
     QCOMPARE(m_boxes->prompts(), opened ? QStringList{} : QStringList{EnterTerm});
-    QCOMPARE(panel().lstKeys->topLevelItemCount(), Keys.size());
+    QCOMPARE(panel().lstKeys->model()->rowCount(), int(Keys.size()));
     if (opened) {
         QVERIFY(forms::form<frmBrowser>().isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(m_search.requestsTo("/custom").size(), 1, PageTimeout);
@@ -330,7 +325,7 @@ void TestSearch::doubleClickIgnoresWebOption()
 {
     choose(Mode::Web);
     select("The Tower");
-    emit panel().lstKeys->itemActivated(panel().lstKeys->currentItem(), 0);
+    emit panel().lstKeys->activated(panel().lstKeys->currentIndex());
     QTRY_COMPARE_WITH_TIMEOUT(m_maker.requestsTo("/tower").size(), 1, PageTimeout);
     QVERIFY(!forms::loaded<frmBrowser>());
 }
@@ -355,7 +350,7 @@ void TestSearch::unreadableDictionaryIsReported()
     if (action == "display")
         panel().cmdDisplay->click();
     else if (action == "double click")
-        emit panel().lstKeys->itemActivated(panel().lstKeys->currentItem(), 0);
+        emit panel().lstKeys->activated(panel().lstKeys->currentIndex());
     else
         run(action == "search" ? Trigger::Button : Trigger::Enter);
 

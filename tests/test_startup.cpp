@@ -15,7 +15,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <cstdio>
 
 namespace {
@@ -239,7 +239,7 @@ void TestStartup::startAsksReminderAndTakesConnectionBeforeMainWindow()
     QCOMPARE(storedReminderText(), DateText(Today));
     QVERIFY(forms::loaded<MDI>());
     QVERIFY(forms::form<MDI>().isVisible());
-    QCOMPARE(forms::form<MDI>().picLeft->lstKeys->topLevelItemCount(), keys.size());
+    QCOMPARE(forms::form<MDI>().picLeft->lstKeys->model()->rowCount(), int(keys.size()));
 }
 
 void TestStartup::reminder_data()

@@ -23,7 +23,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QToolButton>
 
 namespace {

@@ -4,6 +4,7 @@
 #include "platform/runtime.h"
 #include "platform/settings.h"
 
+#include <QAbstractItemView>
 #include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +30,14 @@ std::vector<DictionaryRow> TempAppDir::readDictionary() const
     if (!read)
         qFatal("cannot read the test dictionary: %s", qPrintable(read.error()));
     return rows;
+}
+
+QStringList listedKeywords(const QAbstractItemView& list)
+{
+    QStringList texts;
+    for (int row = 0; row < list.model()->rowCount(); ++row)
+        texts << list.model()->index(row, 0).data().toString();
+    return texts;
 }
 
 std::vector<DictionaryRow> rowsWithKeys(const QStringList& keys)

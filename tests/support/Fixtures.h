@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+class QAbstractItemView;
+
 // A temporary application directory for one test: the program looks for tarot.dll there.
 class TempAppDir {
 public:
@@ -27,6 +29,9 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// The texts a list shows, top to bottom.
+QStringList listedKeywords(const QAbstractItemView& list);
 
 // Rows with the given keywords, each linked to "https://example.org/<n>".
 std::vector<DictionaryRow> rowsWithKeys(const QStringList& keys);
