@@ -59,6 +59,9 @@ KeywordPanel& shownPanel(int size)
         main.show();
         QTest::qWaitForWindowExposed(&main);
     }
+    // The first action after another file reads its index; the actions timed come after it.
+    main.picLeft->txtKey->setText(QStringLiteral("x"));
+    main.picLeft->txtKey->clear();
     return *main.picLeft;
 }
 
