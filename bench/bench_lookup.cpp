@@ -51,14 +51,21 @@ QString dictionaryFolder(int size)
     return folder.path();
 }
 
+// Shows `window` and waits until it can be painted; a window never exposed paints nothing, so
+// its figures would mean nothing and the run says so.
+void showExposed(QWidget& window)
+{
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        qWarning("The benchmark window was never shown; paint times are not measured.");
+}
+
 KeywordPanel& shownPanel(int size)
 {
     runtime::setApplicationDirectory(dictionaryFolder(size));
     MDI& main = forms::form<MDI>();
-    if (!main.isVisible()) {
-        main.show();
-        QTest::qWaitForWindowExposed(&main);
-    }
+    if (!main.isVisible())
+        showExposed(main);
     // The first action after another file reads its index; the actions timed come after it.
     main.picLeft->txtKey->setText(QStringLiteral("x"));
     main.picLeft->txtKey->clear();
@@ -148,8 +155,7 @@ void BM_FloorFill(benchmark::State& state)
     QListView view;
     view.setUniformItemSizes(true);
     view.setModel(&model);
-    view.show();
-    QTest::qWaitForWindowExposed(&view);
+    showExposed(view);
     for (auto _ : state) {
         model.setStringList(all);
         paint(view);

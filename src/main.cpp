@@ -2,8 +2,48 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr char Help[] = R"(Usage: cardivex [--help | --version]
+
+Cardivex, a dictionary of tarot terms: lists its keywords, searches them, and
+shows the web page that explains each one.
+
+  --help     show this text and exit
+  --version  show the version and exit
+
+Any other argument is ignored. The program needs a display.
+)";
+
+// Answers --help and --version before Qt looks for a display, so both work on a bare terminal.
+bool answeredOnTerminal(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(Help, stdout);
+            return true;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::puts("cardivex " CARDIVEX_VERSION);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    if (answeredOnTerminal(argc, argv))
+        return 0;
+    // The window class on X11 and the application id on Wayland name the desktop entry, so a
+    // desktop shows the running program under its launcher.
+    QApplication::setApplicationName(QStringLiteral("Cardivex"));
+    QApplication::setDesktopFileName(QStringLiteral(CARDIVEX_DESKTOP_ID));
     QApplication app(argc, argv);
     RunStartup();
     return app.exec();

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestDictionary : public QObject {
@@ -17,6 +18,10 @@ private slots:
     void parsesConnectionString_data();
     void parsesConnectionString();
     void dataFilePathJoinsDirectoryAndName();
+    void choosesWhereTheDictionaryLives_data();
+    void choosesWhereTheDictionaryLives();
+    void userCopyThatCannotBeWrittenIsReported();
+    void placesFollowTheProgramAndXdgFolders();
     void walksRowsInTableOrder();
     void tellsAbsentFromEmpty();
     void emptyTableHasNoRows();
@@ -59,11 +64,124 @@ void TestDictionary::parsesConnectionString()
 
 void TestDictionary::dataFilePathJoinsDirectoryAndName()
 {
-    runtime::setApplicationDirectory(QStringLiteral("/opt/cardivex"));
-    QCOMPARE(DataFilePath(), QStringLiteral("/opt/cardivex/tarot.dll"));
-    runtime::setApplicationDirectory(QStringLiteral("/"));
-    QCOMPARE(DataFilePath(), QStringLiteral("//tarot.dll"));
+    QCOMPARE(DataFilePathIn(QStringLiteral("/opt/cardivex")), QStringLiteral("/opt/cardivex/tarot.dll"));
+    QCOMPARE(DataFilePathIn(QStringLiteral("/")), QStringLiteral("//tarot.dll"));
+}
+
+namespace {
+
+// A program folder, an installed share folder and a user's data folder under one temporary root.
+struct PlacesFixture {
+    QTemporaryDir root;
+    DictionaryPlaces places;
+
+    PlacesFixture()
+    {
+        places.besideProgram = root.filePath("bin/tarot.dll");
+        places.installed = {root.filePath("usr/share/cardivex/tarot.dll"),
+                            root.filePath("opt/share/cardivex/tarot.dll")};
+        places.userCopy = root.filePath("home/.local/share/cardivex/tarot.dll");
+    }
+    // Writes a dictionary holding one keyword at `path`.
+    bool write(const QString& path, const QString& keyword) const
+    {
+        return QDir().mkpath(QFileInfo(path).path()) && CreateDictionaryFile(path, rowsWithKeys({keyword})).ok();
+    }
+};
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+void TestDictionary::choosesWhereTheDictionaryLives_data()
+{
+    QTest::addColumn<bool>("beside");
+    QTest::addColumn<int>("installedAt"); // index into the installed places, -1 for none
+    QTest::addColumn<bool>("userCopy");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("userKeyword"); // what the user's copy holds after PrepareUserCopy
+
+    QTest::newRow("beside the program only") << true << -1 << false << "beside"
+                                             << "";
+    QTest::newRow("beside wins over installed") << true << 0 << false << "beside"
+                                                << "";
+    QTest::newRow("installed: first copy made") << false << 0 << false << "user"
+                                                << "Installed";
+    QTest::newRow("installed in a later data folder") << false << 1 << false << "user"
+                                                      << "Installed";
+    QTest::newRow("installed: the user's copy is kept") << false << 0 << true << "user"
+                                                        << "Users own";
+    QTest::newRow("nothing: start-up finds it missing") << false << -1 << false << "beside"
+                                                        << "";
+    QTest::newRow("a user copy alone is not an installation") << false << -1 << true << "beside"
+                                                              << "Users own";
+}
+
+void TestDictionary::choosesWhereTheDictionaryLives()
+{
+    QFETCH(bool, beside);
+    QFETCH(int, installedAt);
+    QFETCH(bool, userCopy);
+    QFETCH(QString, chosen);
+    QFETCH(QString, userKeyword);
+    const PlacesFixture fixture;
+    const DictionaryPlaces& places = fixture.places;
+    QVERIFY(!beside || fixture.write(places.besideProgram, "Beside"));
+    QVERIFY(installedAt < 0 || fixture.write(places.installed[installedAt], "Installed"));
+    QVERIFY(!userCopy || fixture.write(places.userCopy, "Users own"));
+    const QByteArray installedBefore = installedAt < 0 ? QByteArray() : contentsOf(places.installed[installedAt]);
+
+    QCOMPARE(ChooseDataFile(places), chosen == "beside" ? places.besideProgram : places.userCopy);
+    QVERIFY(PrepareUserCopy(places));
+
+    std::vector<DictionaryRow> rows;
+    if (userKeyword.isEmpty()) {
+        QVERIFY(!QFileInfo::exists(places.userCopy));
+    } else {
+        QVERIFY(ReadDictionaryFile(places.userCopy, rows));
+        QCOMPARE(rows.at(0).Key, userKeyword);
+    }
+    if (installedAt >= 0)
+        QCOMPARE(contentsOf(places.installed[installedAt]), installedBefore);
+}
+
+void TestDictionary::userCopyThatCannotBeWrittenIsReported()
+{
+    const PlacesFixture fixture;
+    QVERIFY(fixture.write(fixture.places.installed[0], "Installed"));
+    // A file where the user's data folder should be keeps the copy from being made.
+    QVERIFY(QDir().mkpath(fixture.root.filePath("home/.local/share")));
+    QFile blocker(fixture.root.filePath("home/.local/share/cardivex"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    const Status prepared = PrepareUserCopy(fixture.places);
+    QVERIFY(!prepared);
+    QVERIFY(prepared.error().contains(fixture.places.userCopy));
+}
+
+void TestDictionary::placesFollowTheProgramAndXdgFolders()
+{
+    const QTemporaryDir root;
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME"), dataDirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_HOME", root.filePath("home").toLocal8Bit());
+    qputenv("XDG_DATA_DIRS", (root.filePath("a") + ':' + root.filePath("b")).toLocal8Bit());
+    runtime::setApplicationDirectory(root.filePath("prefix/bin"));
+
+    const DictionaryPlaces places = CurrentDictionaryPlaces();
     runtime::setApplicationDirectory(QString());
+    qputenv("XDG_DATA_HOME", dataHome);
+    qputenv("XDG_DATA_DIRS", dataDirs);
+
+    QCOMPARE(places.besideProgram, root.filePath("prefix/bin/tarot.dll"));
+    QCOMPARE(QDir::cleanPath(places.installed.value(0)), root.filePath("prefix/share/cardivex/tarot.dll"));
+    QCOMPARE(places.installed.mid(1),
+             QStringList({root.filePath("a/cardivex/tarot.dll"), root.filePath("b/cardivex/tarot.dll")}));
+    QCOMPARE(places.userCopy, root.filePath("home/cardivex/tarot.dll"));
 }
 
 void TestDictionary::walksRowsInTableOrder()

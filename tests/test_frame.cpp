@@ -91,7 +91,7 @@ void TestFrame::menuBarReadsFileHelpDonate()
 {
     MDI mdi;
     const QList<QAction*> bar = mdi.menuBar()->actions();
-    QCOMPARE(captions(bar), QStringList({"&File", "&Help", "&Donate"}));
+    QCOMPARE(captions(bar), QStringList({"&File", "&Help", "Donate"}));
     QCOMPARE(bar, QList<QAction*>({mdi.mnuFile->menuAction(), mdi.mnuHelp->menuAction(), mdi.mnuDonate}));
     QVERIFY(!mdi.mnuDonate->menu());
 
@@ -119,7 +119,7 @@ void TestFrame::panelsDockInOrderAtDesignedSizes()
     QCOMPARE(left, QRect(0, 79, 195, 472 - 36 - 43 - 35));
     QCOMPARE(client, QRect(195, 79, 660 - 195, left.height()));
     QCOMPARE(bottom, QRect(0, 472 - 35, 660, 35));
-    QCOMPARE(mdi.cmdDonate->text(), QStringLiteral("&Donate"));
+    QCOMPARE(mdi.cmdDonate->text(), QStringLiteral("Donate"));
     QCOMPARE(mdi.cmdDonate->parentWidget(), mdi.picTop);
     QCOMPARE(mdi.cmdExit->text(), QStringLiteral("E&xit"));
     QCOMPARE(mdi.cmdExit->parentWidget(), mdi.picBottom);

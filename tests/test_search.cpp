@@ -58,7 +58,8 @@ private slots:
     void displayWithEmptyBoxRefillsOnce();
     void displayAfterEmptySearchSaysNotFound();
     void displayWithWebOptionSearchesWeb();
-    void doubleClickIgnoresWebOption();
+    void doubleClickRunsTheFoundTest_data();
+    void doubleClickRunsTheFoundTest();
 
     void unreadableDictionaryIsReported_data();
     void unreadableDictionaryIsReported();
@@ -321,12 +322,56 @@ void TestSearch::displayWithWebOptionSearchesWeb()
     QVERIFY(m_boxes->shown().isEmpty());
 }
 
-void TestSearch::doubleClickIgnoresWebOption()
+void TestSearch::doubleClickRunsTheFoundTest_data()
 {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("clicked"); // a keyword, or empty for below the last item
+    QTest::addColumn<QString>("page");    // the page asked for, or empty when none is
+    QTest::addColumn<QStringList>("messages");
+    // The web option is chosen in every row: a double click never searches the web.
+    QTest::newRow("on an item") << ""
+                                << "The Tower"
+                                << "/tower" << QStringList{};
+    QTest::newRow("below the last item, typed keyword") << " the TOWER "
+                                                        << ""
+                                                        << "/tower" << QStringList{};
+    QTest::newRow("empty list after nothing was found") << "zzz"
+                                                        << ""
+                                                        << "" << QStringList{NotFound};
+}
+
+void TestSearch::doubleClickRunsTheFoundTest()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, clicked);
+    QFETCH(QString, page);
+    MDI& mdi = forms::form<MDI>();
+    mdi.show();
+    QVERIFY(QTest::qWaitForWindowActive(&mdi));
+    panel().txtKey->setText(typed);
+    if (typed == "zzz")
+        panel().ShowKeywords({});
     choose(Mode::Web);
-    select("The Tower");
-    emit panel().lstKeys->activated(panel().lstKeys->currentIndex());
-    QTRY_COMPARE_WITH_TIMEOUT(m_maker.requestsTo("/tower").size(), 1, PageTimeout);
+    QTreeView& list = *panel().lstKeys;
+    QPoint where(5, list.viewport()->height() - 5);
+    if (!clicked.isEmpty()) {
+        select(clicked);
+        where = list.visualRect(list.currentIndex()).center();
+    }
+    list.setFocus();
+
+    // As a double click arrives from the platform: a click, then the second press as a double click.
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, where);
+    QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, where);
+
+    QTEST(m_boxes->prompts(), "messages");
+    if (page.isEmpty()) {
+        QTRY_VERIFY(panel().txtKey->hasFocus());
+        QTest::qWait(300);
+        QVERIFY(m_maker.requests().isEmpty() && m_search.requests().isEmpty());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(m_maker.requestsTo(page).size(), 1, PageTimeout);
+    }
     QVERIFY(!forms::loaded<frmBrowser>());
 }
 

@@ -3,6 +3,7 @@
 #include "platform/forms.h"
 #include "platform/runtime.h"
 #include "platform/settings.h"
+#include "shell/ApplicationIcon.h"
 #include "shell/MDI.h"
 #include "shell/RunStartup.h"
 #include "shell/SiteAddresses.h"
@@ -14,9 +15,13 @@
 #include <QDir>
 #include <QLocale>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QSysInfo>
 #include <QTest>
 #include <QTreeView>
 #include <cstdio>
+#include <unistd.h>
+#include <optional>
 
 namespace {
 
@@ -32,8 +37,14 @@ constexpr const char* HoldLockArgument = "--hold-running-copy-lock";
 // program that started first would have.
 class RunningCopy {
 public:
-    RunningCopy()
+    // `runtimeFolder`, when given, replaces the shared runtime folder for this copy alone.
+    explicit RunningCopy(const QString& runtimeFolder = QString())
     {
+        if (!runtimeFolder.isEmpty()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder);
+            m_process.setProcessEnvironment(environment);
+        }
         m_process.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(HoldLockArgument)});
         m_claimed = m_process.waitForReadyRead(30000) && m_process.readLine().trimmed() == "claimed";
     }
@@ -126,6 +137,33 @@ void prepareDataFile(const TempAppDir& dir, DataFile state)
     }
 }
 
+void prepareUnreadableDictionary(const TempAppDir& dir, const QString& kind)
+{
+    if (kind == "wrong key" || kind == "no table") {
+        FileLayout layout;
+        if (kind == "wrong key")
+            layout.password = QStringLiteral("not-the-password");
+        else
+            layout.table = QStringLiteral("words");
+        dir.writeDictionary(rowsWithKeys({"The Fool"}), layout);
+        return;
+    }
+    if (kind == "interrupted, folder read-only") {
+        dir.writeDictionary(rowsWithKeys({"The Fool"}));
+        leaveInterruptedChange(dir.dictionaryPath());
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+        return;
+    }
+    QFile file(dir.dictionaryPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    if (kind == "random bytes") {
+        QByteArray noise(4096, Qt::Uninitialized);
+        for (char& byte : noise)
+            byte = char(QRandomGenerator::global()->generate());
+        file.write(noise);
+    }
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(DataFile)
@@ -140,9 +178,14 @@ private slots:
     void refuses_data();
     void refuses();
     void takesOverLockOfCrashedCopy();
+    void lockLeftBehind_data();
+    void lockLeftBehind();
+    void unreadableDictionaryIsNamedThenWindowOpens_data();
+    void unreadableDictionaryIsNamedThenWindowOpens();
     void startAsksReminderAndTakesConnectionBeforeMainWindow();
     void reminder_data();
     void reminder();
+    void iconIsBuiltInAtEverySize();
 };
 
 void TestStartup::initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
@@ -211,6 +254,89 @@ void TestStartup::takesOverLockOfCrashedCopy()
     QVERIFY(boxes.shown().isEmpty());
     QVERIFY(forms::loaded<MDI>());
     QVERIFY(forms::form<MDI>().isVisible());
+}
+
+void TestStartup::lockLeftBehind_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("heldByLiveProcess");
+    QTest::addColumn<bool>("refused");
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+    QTest::newRow("empty") << QByteArray() << false << false;
+    QTest::newRow("garbage") << QByteArray("\x01\xff not a lock \n\n\n") << false << false;
+    QTest::newRow("names a dead process") << "999999999\ntest_startup\n" + host + '\n' << false << false;
+    QTest::newRow("names another program") << "1\ninit\n" + host + '\n' << false << false;
+    // A copy that has created its lock file and not yet written into it.
+    QTest::newRow("empty, a live copy writing it") << QByteArray() << true << true;
+}
+
+void TestStartup::lockLeftBehind()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, heldByLiveProcess);
+    QFETCH(bool, refused);
+    QTemporaryDir runtimeFolder;
+    QFile lock(QDir(runtimeFolder.path()).filePath(runtime::executableName() + ".lock"));
+    QVERIFY(lock.open(QIODevice::WriteOnly));
+    QCOMPARE(lock.write(content), content.size());
+    QVERIFY(lock.flush());
+    std::optional<QProcess> writer;
+    if (heldByLiveProcess) {
+        // flock(1) holds the file's lock in a process of its own, as the copy writing it would.
+        writer.emplace();
+        writer->start(QStringLiteral("flock"),
+                      {lock.fileName(), QStringLiteral("-c"), QStringLiteral("echo held; cat")});
+        QVERIFY(writer->waitForReadyRead(10000));
+    }
+
+    RunningCopy copy(runtimeFolder.path());
+
+    QCOMPARE(copy.claimed(), !refused);
+    if (writer) {
+        writer->closeWriteChannel();
+        QVERIFY(writer->waitForFinished());
+    }
+}
+
+void TestStartup::unreadableDictionaryIsNamedThenWindowOpens_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("zero bytes") << "zero bytes"
+                                << "holds no table \"tarot\"";
+    QTest::newRow("random bytes") << "random bytes"
+                                  << "damaged";
+    QTest::newRow("wrong key") << "wrong key"
+                               << "damaged";
+    QTest::newRow("no table") << "no table"
+                              << "holds no table \"tarot\"";
+    QTest::newRow("interrupted, folder read-only") << "interrupted, folder read-only"
+                                                   << "";
+}
+
+void TestStartup::unreadableDictionaryIsNamedThenWindowOpens()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    if (kind == "interrupted, folder read-only" && geteuid() == 0)
+        QSKIP("root writes into a read-only folder, so the interrupted change is undone and the file reads well");
+    TempAppDir dir;
+    TempSettings store;
+    prepareUnreadableDictionary(dir, kind);
+    FakeMessageBoxes boxes;
+    FakeConnection connection;
+
+    RunStartup();
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QCOMPARE(boxes.prompts().size(), 1);
+    const QString message = boxes.prompts().first();
+    QVERIFY2(message.startsWith("The dictionary cannot be read.\r"), qPrintable(message));
+    QVERIFY2(message.contains(dir.dictionaryPath()) && message.contains(reason), qPrintable(message));
+    QCOMPARE(boxes.shown().first().flags, 64);
+    QVERIFY(forms::loaded<MDI>());
+    QVERIFY(forms::form<MDI>().isVisible());
+    QCOMPARE(forms::form<MDI>().picLeft->lstKeys->model()->rowCount(), 0);
 }
 
 void TestStartup::startAsksReminderAndTakesConnectionBeforeMainWindow()
@@ -286,6 +412,18 @@ void TestStartup::reminder()
     }
     QCOMPARE(storedReminderText(), storedAfter);
     QCOMPARE(browser.opened(), downloadOpened ? QStringList{DownloadPageAddress()} : QStringList{});
+}
+
+// The icon's pictures are resources of a library of their own; a build that loses them leaves
+// every window without an icon.
+void TestStartup::iconIsBuiltInAtEverySize()
+{
+    const QIcon icon = ApplicationIcon();
+    for (int size : ApplicationIconSizes) {
+        const QPixmap picture = icon.pixmap(QSize(size, size));
+        QCOMPARE(picture.size(), QSize(size, size));
+        QVERIFY(!picture.toImage().allGray());
+    }
 }
 
 int main(int argc, char* argv[])

@@ -1,12 +1,16 @@
 // The CSV module and the cardivex-dict program, the latter run as a separate process on temporary files.
 
 #include "Csv.h"
+#include "support/HttpServer.h"
 
 #include "dictionary/DictionaryFile.h"
 #include "dictionary/modDB.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QTcpServer>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -45,6 +49,32 @@ ToolRun runTool(const QStringList& arguments)
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     return run;
+}
+
+// Runs the tool while this thread's event loop goes on, so a server in the test can answer it.
+ToolRun runToolServing(const QStringList& arguments)
+{
+    QProcess process;
+    QEventLoop loop;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    process.start(QStringLiteral(CARDIVEX_DICT_PATH), arguments);
+    loop.exec();
+    ToolRun run;
+    if (process.state() != QProcess::NotRunning || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+// An address on this machine where nothing listens.
+QString closedAddress()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
 }
 
 bool writeFile(const QString& path, const QByteArray& contents)
@@ -116,6 +146,11 @@ private slots:
     void namesColumn();
     void check_data();
     void check();
+    void makeWarnsAboutRowsItCannotShow();
+
+    void linksReport_data();
+    void linksReport();
+    void linksAskHeadFirstThenGet();
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
@@ -357,6 +392,111 @@ void TestTool::check()
     const QString shown = QString::fromUtf8(exitCode == 0 ? run.out : run.err);
     for (const QString& line : report)
         QVERIFY2(shown.contains(line), qPrintable(shown));
+}
+
+void TestTool::makeWarnsAboutRowsItCannotShow()
+{
+    QVERIFY(writeFile(path("in.csv"),
+                      "Key,Link\n\"\",https://example.org/a\nFool,ftp://example.org/f\nSun,https://example.org/s\n"));
+    const ToolRun run = runTool({"make", path("in.csv"), path("out.dll")});
+    QCOMPARE(run.exitCode, 0);
+    const QStringList warnings = QString::fromUtf8(run.err).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(warnings.size(), 2);
+    QVERIFY2(warnings[0].endsWith("row 1: empty Key"), qPrintable(warnings[0]));
+    QVERIFY2(warnings[1].endsWith("row 2: Link \"ftp://example.org/f\" is not an http(s) address"),
+             qPrintable(warnings[1]));
+    std::vector<DictionaryRow> rows;
+    QVERIFY(ReadDictionaryFile(path("out.dll"), rows));
+    QCOMPARE(rows.size(), size_t(3));
+}
+
+void TestTool::linksReport_data()
+{
+    // Paths on the test's server, or complete addresses; "%closed%" is a port where nothing listens.
+    QTest::addColumn<QStringList>("links");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("lines"); // in the report, with %server% for the server's address
+
+    QTest::newRow("alive, HEAD refused") << QStringList{"/page", "/refuses-head"} << QStringList{} << 0
+                                         << QStringList{"checked 2 links: 0 dead, 0 redirected, 0 slow"};
+    QTest::newRow("redirect followed") << QStringList{"/old"} << QStringList{} << 0
+                                       << QStringList{"redirected: 1", "  %server%/old (Key 0) -> %server%/page",
+                                                      "checked 1 links: 0 dead, 1 redirected, 0 slow"};
+    QTest::newRow("dead page") << QStringList{"/page", "/gone"} << QStringList{} << 1
+                               << QStringList{"dead: 1", "  %server%/gone (Key 1): HTTP 404",
+                                              "checked 2 links: 1 dead, 0 redirected, 0 slow"};
+    QTest::newRow("redirect to a dead page")
+        << QStringList{"/to-gone"} << QStringList{} << 1 << QStringList{"  %server%/to-gone (Key 0): HTTP 404"};
+    QTest::newRow("no answer in time") << QStringList{"/hanging"} << QStringList{"--timeout", "0.5"} << 1
+                                       << QStringList{"  %server%/hanging (Key 0): no answer within 0.5 s"};
+    QTest::newRow("slow") << QStringList{"/slow"} << QStringList{"--slow", "0.3"} << 0
+                          << QStringList{"slow (over 0.3 s): 1", "checked 1 links: 0 dead, 0 redirected, 1 slow"};
+    QTest::newRow("not a web address") << QStringList{"ftp://example.org/x"} << QStringList{} << 1
+                                       << QStringList{"  ftp://example.org/x (Key 0): not an http(s) address"};
+    QTest::newRow("nothing listening") << QStringList{"%closed%"} << QStringList{} << 1 << QStringList{"dead: 1"};
+    QTest::newRow("one at a time") << QStringList{"/page", "/gone", "/old", "/refuses-head"}
+                                   << QStringList{"--parallel", "1"} << 1
+                                   << QStringList{"checked 4 links: 1 dead, 1 redirected, 0 slow"};
+    QTest::newRow("a shared link is checked once") << QStringList{"/page", "/page"} << QStringList{} << 0
+                                                   << QStringList{"checked 1 links: 0 dead, 0 redirected, 0 slow"};
+}
+
+void TestTool::linksReport()
+{
+    QFETCH(QStringList, links);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, lines);
+    HttpServer server;
+    server.setTitledPage("/page", "A page");
+    server.setTitledPage("/refuses-head", "No HEAD here");
+    server.setRefusingHead("/refuses-head");
+    server.setRedirect("/old", server.url("/page"));
+    server.setRedirect("/to-gone", server.url("/gone"));
+    server.setHanging("/hanging");
+    server.setTitledPage("/slow", "Slow");
+    server.setDelayed("/slow", 700);
+
+    QByteArray csv = "Key,Link\n";
+    for (int i = 0; i < links.size(); ++i) {
+        QString link = links[i] == "%closed%" ? closedAddress() : links[i];
+        if (link.startsWith('/'))
+            link = server.url(link);
+        csv += QStringLiteral("Key %1,%2\n").arg(i).arg(link).toUtf8();
+    }
+    QVERIFY(writeFile(path("links.csv"), csv));
+
+    const ToolRun run = runToolServing(QStringList{"links", path("links.csv")} + options);
+    QCOMPARE(run.exitCode, exitCode);
+    const QStringList report = QString::fromUtf8(run.out).split('\n');
+    for (QString line : lines) {
+        line.replace("%server%", server.address());
+        QVERIFY2(report.contains(line), qPrintable(QStringLiteral("no line \"%1\" in:\n%2").arg(line, run.out)));
+    }
+    // Progress is for a terminal; a pipe gets none.
+    QVERIFY2(!run.err.contains("checked"), run.err.constData());
+}
+
+void TestTool::linksAskHeadFirstThenGet()
+{
+    HttpServer server;
+    server.setTitledPage("/page", "A page");
+    server.setTitledPage("/refuses-head", "No HEAD here");
+    server.setRefusingHead("/refuses-head");
+    QVERIFY(writeFile(
+        path("links.csv"),
+        QStringLiteral("Key,Link\nA,%1\nB,%2\n").arg(server.url("/page"), server.url("/refuses-head")).toUtf8()));
+    QCOMPARE(runToolServing({"links", path("links.csv")}).exitCode, 0);
+
+    const auto methods = [&server](const QString& path) {
+        QByteArrayList seen;
+        for (const HttpRequest& request : server.requestsTo(path))
+            seen << request.method;
+        return seen;
+    };
+    QCOMPARE(methods("/page"), QByteArrayList{"HEAD"});
+    QCOMPARE(methods("/refuses-head"), (QByteArrayList{"HEAD", "GET"}));
 }
 
 QTEST_GUILESS_MAIN(TestTool)

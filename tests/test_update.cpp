@@ -24,6 +24,9 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using Rows = std::vector<DictionaryRow>;
 Q_DECLARE_METATYPE(Rows)
 Q_DECLARE_METATYPE(MergeOutcome)
@@ -126,6 +129,7 @@ private slots:
     void failedMergeLeavesDictionaryAsItWas_data();
     void failedMergeLeavesDictionaryAsItWas();
     void killedMergeLeavesDictionaryAsItWas();
+    void fullDiskLeavesDictionaryAsItWas();
     void progressWindowLoads();
     void progressWindowClosesItselfOnThe51stTick();
     void closingProgressWindowUnloadsIt();
@@ -308,6 +312,43 @@ void TestUpdate::killedMergeLeavesDictionaryAsItWas()
     QVERIFY(dir.readDictionary() == merged);
 }
 
+void TestUpdate::fullDiskLeavesDictionaryAsItWas()
+{
+    // The merge runs in a process whose files may not grow past a megabyte more than the
+    // dictionary holds now, as on a disk that fills up during the merge. The update is larger
+    // than the page cache, so the merge spills pages into the file before it fails.
+    TempAppDir dir;
+    dir.writeDictionary(OldRows);
+    Rows update;
+    const QString padding(200, 'x');
+    for (int i = 0; i < 20000; ++i)
+        update.push_back(
+            row(QStringLiteral("New %1").arg(i), QStringLiteral("https://example.org/%1/%2").arg(i).arg(padding)));
+    const QString updatePath = dir.filePath("update.mdb");
+    QVERIFY(CreateDictionaryFile(updatePath, update));
+    const qint64 sizeBefore = QFileInfo(DataFilePath()).size();
+    const rlim_t sizeLimit = rlim_t(sizeBefore) + 1024 * 1024;
+
+    QProcess runner;
+    runner.setChildProcessModifier([sizeLimit] {
+        // A write past the limit then fails with EFBIG instead of ending the process.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{sizeLimit, sizeLimit};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    runner.start(QStringLiteral(MERGE_RUNNER), {updatePath, DataFilePath()});
+    QVERIFY(runner.waitForFinished(60000));
+    QCOMPARE(runner.readAllStandardOutput().trimmed(),
+             QByteArray("outcome ") + QByteArray::number(int(MergeOutcome::Failed)) + " added 0 skipped 0");
+
+    QVERIFY2(!QFileInfo::exists(DataFilePath() + "-journal"), "no journal is left beside the dictionary");
+    // Restored pages are encrypted afresh: the bytes differ while the pages and the size do not.
+    QCOMPARE(QFileInfo(DataFilePath()).size(), sizeBefore);
+    std::vector<DictionaryRow> rows;
+    QVERIFY(ReadDictionaryFile(DataFilePath(), rows));
+    QVERIFY(rows == OldRows);
+}
+
 void TestUpdate::progressWindowLoads()
 {
     frmPB& progress = forms::form<frmPB>();
@@ -372,7 +413,15 @@ void TestUpdate::menuUpdate_data()
     const QString success = QStringLiteral("Cardivex Successfully Updated\rPlease restart dictionary ");
     QTest::newRow("cancel") << "cancel" << Rows{} << "" << false << OldRows;
     QTest::newRow("empty table") << "database" << Rows{} << "There is nothing to Update" << false << OldRows;
-    QTest::newRow("text file") << "text" << Rows{} << "There is nothing to Update" << false << OldRows;
+    QTest::newRow("text file") << "text" << Rows{}
+                               << "There is nothing to Update\rThe file \"<update>\" cannot be read: it is damaged, or "
+                                  "it is not a Cardivex dictionary."
+                               << false << OldRows;
+    QTest::newRow("journal left beside the update file")
+        << "database with journal" << Rows{row("The Moon", Moon)}
+        << "There is nothing to Update\rThe file \"<update>\" holds a change that was interrupted. It is undone the "
+           "next time Cardivex opens the file for writing."
+        << false << OldRows;
     QTest::newRow("wrong file") << "database" << Rows{row("The Moon", Moon), row("The Sun", Sun, "Astro")}
                                 << "This is the wrong file! Lookup online help" << false << OldRows;
     QTest::newRow("merged") << "database" << Rows{row("The Moon", Moon), row("Le Mat", Fool)} << success << true
@@ -405,6 +454,8 @@ void TestUpdate::menuUpdate()
         writeUpdateFile(pick == "text" ? "text" : "database", updatePath, update);
         filedialog::setNextFileName(updatePath);
     }
+    if (pick == "database with journal")
+        leaveInterruptedChange(updatePath);
     if (pick == "database without dictionary")
         QVERIFY(QFile::remove(DataFilePath()));
     mdi.picLeft->lstKeys->setFocus();
@@ -412,8 +463,11 @@ void TestUpdate::menuUpdate()
     ProgressDriver progress(boxes);
     mdi.mnuUpdate->trigger();
 
-    QCOMPARE(boxes.prompts(),
-             message.isEmpty() ? QStringList() : QStringList{QString(message).replace("<dictionary>", DataFilePath())});
+    QCOMPARE(
+        boxes.prompts(),
+        message.isEmpty()
+            ? QStringList()
+            : QStringList{QString(message).replace("<dictionary>", DataFilePath()).replace("<update>", updatePath)});
     for (const msgbox::Box& box : boxes.shown()) {
         QCOMPARE(box.flags, msgbox::vbInformation);
         QCOMPARE(box.title, QStringLiteral("Cardivex"));

@@ -249,7 +249,8 @@ void TestViews::searchFormPageHasItsLines()
     const QStringList lines = page.split("\r\n");
     QCOMPARE(lines.size(), 22 + 1);
     QVERIFY(!page.contains(QRegularExpression("[^\r]\n")));
-    QCOMPARE(lines[3], "<form method=\"get\" action=\"http://search.test/a&amp;b&quot;/custom\" target=\"_top\">");
+    QCOMPARE(lines[3], "<form method=\"get\" action=\"http://search.test/a&amp;b&quot;/custom\" target=\"_top\" "
+                       "accept-charset=\"ISO-8859-1\">");
     QCOMPARE(lines[6], "<a href=\"http://search.test/a&amp;b&quot;/\">");
     QCOMPARE(lines[7], "<img src=\"http://search.test/a&amp;b&quot;/logos/Logo_25wht.gif\" border=\"0\" alt=\"Google\" "
                        "align=\"middle\"></img></a>");
@@ -263,24 +264,33 @@ void TestViews::webSearchSendsTheFormsRequest_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("query");
+    QTest::addColumn<QByteArray>("sent"); // the q field as it goes over the wire
     QTest::newRow("spaces kept") << " tower card "
-                                 << " tower card ";
+                                 << " tower card " << QByteArray("+tower+card+");
     QTest::newRow("empty box") << ""
-                               << "";
+                               << "" << QByteArray();
     QTest::newRow("only spaces") << "   "
-                                 << "";
-    QTest::newRow("quotes and backslashes") << "say \"hi\" it's C:\\tarot\\"
-                                            << "say \"hi\" it's C:\\tarot\\";
+                                 << "" << QByteArray();
+    QTest::newRow("quotes and backslashes")
+        << "say \"hi\" it's C:\\tarot\\"
+        << "say \"hi\" it's C:\\tarot\\" << QByteArray("say+%22hi%22+it%27s+C%3A%5Ctarot%5C");
     QTest::newRow("script end") << "</script><b>tower"
-                                << "</script><b>tower";
-    QTest::newRow("non-Latin letters") << "König Жрица 塔"
-                                       << "König Жрица 塔";
+                                << "</script><b>tower" << QByteArray("%3C%2Fscript%3E%3Cb%3Etower");
+    // The form declares ISO-8859-1, which a browser sends as Windows-1252; what that lacks goes
+    // as numeric character references.
+    QTest::newRow("Latin-1, euro, star") << "Çé ü € ☆"
+                                         << "Çé ü € ☆" << QByteArray("%C7%E9+%FC+%80+%26%239734%3B");
+    QTest::newRow("Cyrillic, Han, beyond 16 bits") << "König Жа 塔𝄞"
+                                                   << "König Жа 塔𝄞"
+                                                   << QByteArray("K%F6nig+%26%231046%3B%26%231072%3B+%26%2322612%3B"
+                                                                 "%26%23119070%3B");
 }
 
 void TestViews::webSearchSendsTheFormsRequest()
 {
     QFETCH(QString, typed);
     QFETCH(QString, query);
+    QFETCH(QByteArray, sent);
     typeKeyword(typed);
     RunWebSearch();
     QCOMPARE(forms::form<frmBrowser>().QueryString, query);
@@ -288,7 +298,10 @@ void TestViews::webSearchSendsTheFormsRequest()
     QTRY_COMPARE_WITH_TIMEOUT(m_search.requestsTo("/custom").size(), 1, PageTimeout);
     const HttpRequest request = m_search.requestsTo("/custom").first();
     QCOMPARE(request.method, "GET");
-    QCOMPARE(asText(request.query), asText(searchRequestFields(query)));
+    QCOMPARE(request.target.sliced(request.target.indexOf('?') + 1).split('&').first(), "q=" + sent);
+    QCOMPARE(asText(request.query).mid(1), asText(searchRequestFields(query)).mid(1));
+    // A search started without the page sends exactly what the page's form sent.
+    QCOMPARE(request.target, WebSearchAddress(query).toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority));
     QVERIFY(m_maker.requests().isEmpty());
 }
 
@@ -499,7 +512,10 @@ void TestViews::navigationButtonsStandInKeyOrder()
         tooltips << button->toolTip();
         QVERIFY(button->text().isEmpty());
         QCOMPARE(images[n].size(), QSize(24, 24));
-        QCOMPARE(button->icon().pixmap(24, 24).toImage(), images[n].toImage());
+        QCOMPARE(button->accessibleName(), NavigationKeys[n]);
+        // The drawn picture stands in where the desktop's icon theme has none.
+        if (button->icon().name().isEmpty())
+            QCOMPARE(button->icon().pixmap(24, 24).toImage(), images[n].toImage());
         QVERIFY(button->x() > left);
         left = button->x();
     }

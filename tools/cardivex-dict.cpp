@@ -1,6 +1,7 @@
 // cardivex-dict: makes dictionary and update files from CSV, dumps them back to CSV, and checks them.
 
 #include "Csv.h"
+#include "LinkCheck.h"
 
 #include "dictionary/DictionaryFile.h"
 #include "dictionary/modDB.h"
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <optional>
@@ -35,12 +38,24 @@ Makes, dumps and checks Cardivex dictionary and update files.
   check <file>
       Open the file and report its table, columns, rows, and how many rows
       carry the update marker "astro".
+  links <file> [--parallel N] [--timeout SECONDS] [--slow SECONDS]
+      Request every Link of a dictionary, update or CSV file (a name ending
+      in .csv): HEAD first, GET where HEAD is refused, redirects followed.
+      Reports dead, redirected and slow links; exit status 1 when any is dead.
+      --parallel N       requests at once (default 8)
+      --timeout SECONDS  give up on a silent request (default 10)
+      --slow SECONDS     report links slower than this (default 3)
   --help
       Show this text.
+  --version
+      Show the version.
 
 CSV is read and written as RFC 4180 text in UTF-8 (a byte order mark and CRLF
 line ends are accepted). An empty unquoted field stands for NULL, a quoted
 empty field ("") for an empty text.
+
+make and update warn about rows with an empty Key or a Link that is not an
+http(s) address, and make the file all the same.
 
 Exit status: 0 on success, 1 when the work fails, 2 on a usage error.
 )";
@@ -48,12 +63,20 @@ Exit status: 0 on success, 1 when the work fails, 2 on a usage error.
 const QString NamesOption = QStringLiteral("--names");
 const QString OutOption = QStringLiteral("--out");
 const QString ReplaceOption = QStringLiteral("--replace");
+const QString ParallelOption = QStringLiteral("--parallel");
+const QString TimeoutOption = QStringLiteral("--timeout");
+const QString SlowOption = QStringLiteral("--slow");
 
 struct Invocation {
     QStringList operands;
-    std::optional<QString> names;
-    std::optional<QString> out;
+    QHash<QString, QString> values; // option -> value, for the options that take one
     bool replace = false;
+
+    std::optional<QString> value(const QString& option) const
+    {
+        const auto found = values.constFind(option);
+        return found == values.constEnd() ? std::nullopt : std::optional<QString>(*found);
+    }
 };
 
 struct Command {
@@ -79,12 +102,28 @@ Status readCsvRows(const QString& path, std::vector<DictionaryRow>& rows)
     return Status::success();
 }
 
+// Rows the program would list but cannot show: a keyword with no text, or a Link that the
+// browser refuses.
+void warnAboutRows(const QString& csv, const std::vector<DictionaryRow>& rows)
+{
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const QString where = QStringLiteral("cardivex-dict: warning: %1: row %2: ").arg(csv).arg(i + 1);
+        if (!rows[i].Key || rows[i].Key->trimmed().isEmpty())
+            printLine(stderr, where + QStringLiteral("empty Key"));
+        if (!IsWebAddress(rows[i].Link.value_or(QString())))
+            printLine(
+                stderr,
+                where + QStringLiteral("Link \"%1\" is not an http(s) address").arg(rows[i].Link.value_or(QString())));
+    }
+}
+
 // Reads the CSV before touching the output, so a bad CSV never costs an existing file.
 Status makeFile(const Invocation& invocation, const std::optional<QString>& names)
 {
     std::vector<DictionaryRow> rows;
     if (Status read = readCsvRows(invocation.operands[0], rows); !read)
         return read;
+    warnAboutRows(invocation.operands[0], rows);
     if (names) {
         for (DictionaryRow& row : rows)
             row.Names = names;
@@ -102,7 +141,7 @@ Status makeFile(const Invocation& invocation, const std::optional<QString>& name
     return Status::success();
 }
 
-Status runMake(const Invocation& invocation) { return makeFile(invocation, invocation.names); }
+Status runMake(const Invocation& invocation) { return makeFile(invocation, invocation.value(NamesOption)); }
 
 Status runUpdate(const Invocation& invocation) { return makeFile(invocation, UpdateMarker); }
 
@@ -120,8 +159,8 @@ Status runDump(const Invocation& invocation)
     if (Status read = ReadDictionaryFile(invocation.operands[0], rows); !read)
         return read;
     const QByteArray csv = WriteDictionaryCsv(rows);
-    if (invocation.out)
-        return writeFile(*invocation.out, csv);
+    if (const std::optional<QString> out = invocation.value(OutOption))
+        return writeFile(*out, csv);
     if (std::fwrite(csv.constData(), 1, size_t(csv.size()), stdout) != size_t(csv.size()) || std::fflush(stdout) != 0)
         return Status::failure(QStringLiteral("the CSV cannot be written to standard output"));
     return Status::success();
@@ -167,6 +206,93 @@ Status runCheck(const Invocation& invocation)
     return Status::success();
 }
 
+Status readLinkRows(const QString& path, std::vector<DictionaryRow>& rows)
+{
+    if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+        return readCsvRows(path, rows);
+    return ReadDictionaryFile(path, rows);
+}
+
+// A whole number of seconds, or the default when the option is absent.
+Status secondsOption(const Invocation& invocation, const QString& option, double fallback, double& seconds)
+{
+    const std::optional<QString> text = invocation.value(option);
+    bool ok = true;
+    seconds = text ? text->toDouble(&ok) : fallback;
+    if (!ok || seconds <= 0)
+        return Status::failure(QStringLiteral("%1 needs a number of seconds above 0").arg(option));
+    return Status::success();
+}
+
+QString describeLink(const LinkResult& result)
+{
+    return result.link.address + QStringLiteral(" (") + result.link.keys.join(QLatin1String(", ")) + QLatin1Char(')');
+}
+
+void printSection(const QString& title, const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return;
+    printLine(stdout, QStringLiteral("%1: %2").arg(title).arg(lines.size()));
+    for (const QString& line : lines)
+        printLine(stdout, QStringLiteral("  ") + line);
+}
+
+// Dead, redirected and slow links, then a summary line. Returns the number of dead links.
+qsizetype printLinkReport(const std::vector<LinkResult>& results, double slowSeconds)
+{
+    QStringList dead, redirected, slow;
+    for (const LinkResult& result : results) {
+        if (result.dead)
+            dead << describeLink(result) + QStringLiteral(": ") + result.error;
+        else if (result.redirected())
+            redirected << describeLink(result) + QStringLiteral(" -> ") + result.finalAddress;
+        if (!result.dead && result.elapsedMs > slowSeconds * 1000)
+            slow << describeLink(result) + QStringLiteral(": %1 s").arg(result.elapsedMs / 1000.0, 0, 'f', 1);
+    }
+    printSection(QStringLiteral("dead"), dead);
+    printSection(QStringLiteral("redirected"), redirected);
+    printSection(QStringLiteral("slow (over %1 s)").arg(slowSeconds), slow);
+    printLine(stdout, QStringLiteral("checked %1 links: %2 dead, %3 redirected, %4 slow")
+                          .arg(results.size())
+                          .arg(dead.size())
+                          .arg(redirected.size())
+                          .arg(slow.size()));
+    return dead.size();
+}
+
+Status runLinks(const Invocation& invocation)
+{
+    LinkCheckOptions options;
+    double timeout = 0, slowSeconds = 0;
+    const QString parallel = invocation.value(ParallelOption).value_or(QStringLiteral("8"));
+    bool parallelOk = false;
+    options.parallel = parallel.toInt(&parallelOk);
+    if (!parallelOk || options.parallel < 1)
+        return Status::failure(QStringLiteral("--parallel needs a whole number above 0"));
+    if (Status read = secondsOption(invocation, TimeoutOption, 10, timeout); !read)
+        return read;
+    if (Status read = secondsOption(invocation, SlowOption, 3, slowSeconds); !read)
+        return read;
+    options.timeoutMs = int(timeout * 1000);
+
+    std::vector<DictionaryRow> rows;
+    if (Status read = readLinkRows(invocation.operands[0], rows); !read)
+        return read;
+    // Progress is for a person watching; a log or a pipe gets the report alone.
+    const bool onTerminal = isatty(fileno(stderr));
+    LinkChecker checker(LinksOf(rows), options);
+    const std::vector<LinkResult> results = checker.run([onTerminal](qsizetype done, qsizetype total) {
+        if (onTerminal)
+            std::fprintf(stderr, "\rchecked %lld of %lld links", qlonglong(done), qlonglong(total));
+    });
+    if (onTerminal && !results.empty())
+        std::fputs("\n", stderr);
+    if (printLinkReport(results, slowSeconds) > 0)
+        return Status::failure(QStringLiteral("dead links found"));
+    return Status::success();
+}
+
 const std::vector<Command>& commands()
 {
     static const std::vector<Command> list = {
@@ -178,6 +304,11 @@ const std::vector<Command>& commands()
         {QStringLiteral("update"), QStringLiteral("update <csv> <out> [--replace]"), 2, {ReplaceOption}, runUpdate},
         {QStringLiteral("dump"), QStringLiteral("dump <file> [--out <csv>]"), 1, {OutOption}, runDump},
         {QStringLiteral("check"), QStringLiteral("check <file>"), 1, {}, runCheck},
+        {QStringLiteral("links"),
+         QStringLiteral("links <file> [--parallel N] [--timeout SECONDS] [--slow SECONDS]"),
+         1,
+         {ParallelOption, TimeoutOption, SlowOption},
+         runLinks},
     };
     return list;
 }
@@ -200,8 +331,7 @@ Status readOption(const QStringList& arguments, qsizetype& i, Invocation& invoca
     }
     if (i + 1 >= arguments.size())
         return Status::failure(QStringLiteral("%1 needs a value").arg(option));
-    const QString& value = arguments[++i];
-    (option == NamesOption ? invocation.names : invocation.out) = value;
+    invocation.values.insert(option, arguments[++i]);
     return Status::success();
 }
 
@@ -238,6 +368,10 @@ int main(int argc, char** argv)
     const QStringList arguments = application.arguments().mid(1);
     if (arguments.contains(QLatin1String("--help")) || arguments.contains(QLatin1String("-h"))) {
         std::fputs(Usage, stdout);
+        return 0;
+    }
+    if (arguments.contains(QLatin1String("--version"))) {
+        std::puts("cardivex-dict " CARDIVEX_VERSION);
         return 0;
     }
     if (arguments.isEmpty())

@@ -74,18 +74,19 @@ ConnectionTarget ParseConnectionString(const QString& connectionString)
     return target;
 }
 
-Connection::~Connection()
-{
-    if (m_db)
-        sqlite3_close_v2(m_db);
-}
+Connection::~Connection() { Close(); }
 
-Status Connection::fail(const QString& message)
+void Connection::Close()
 {
     if (m_db) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
     }
+}
+
+Status Connection::fail(const QString& message)
+{
+    Close();
     return Status::failure(message);
 }
 

@@ -24,6 +24,7 @@ public:
     bool ReadOnly = false;
 
     Status Open();
+    void Close();
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }
 

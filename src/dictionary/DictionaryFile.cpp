@@ -2,8 +2,13 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include "platform/runtime.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
 
 namespace {
 
@@ -110,5 +115,63 @@ Status ReadDictionaryFile(const QString& path, std::vector<DictionaryRow>& rows)
     for (qsizetype i = 0; i < rs.RecordCount(); ++i, rs.MoveNext())
         rows.push_back(
             {rs.field(QStringLiteral("Key")), rs.field(QStringLiteral("Link")), rs.field(QStringLiteral("Names"))});
+    return Status::success();
+}
+
+namespace {
+
+const QString DataFolderName = QStringLiteral("cardivex");
+
+QString dictionaryIn(const QString& dataFolder)
+{
+    return QDir(dataFolder).filePath(DataFolderName + QLatin1Char('/') + DataFileName);
+}
+
+} // namespace
+
+DictionaryPlaces CurrentDictionaryPlaces()
+{
+    DictionaryPlaces places;
+    places.besideProgram = DataFilePathIn(runtime::applicationDirectory());
+    // The prefix the program was installed to comes first: XDG_DATA_DIRS may not name it.
+    places.installed << dictionaryIn(runtime::applicationDirectory() + QStringLiteral("/" CARDIVEX_RELATIVE_DATA_DIR));
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    for (const QString& folder : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+        if (folder != dataHome)
+            places.installed << dictionaryIn(folder);
+    }
+    places.userCopy = dictionaryIn(dataHome);
+    return places;
+}
+
+QString InstalledDictionary(const DictionaryPlaces& places)
+{
+    for (const QString& installed : places.installed) {
+        if (runtime::normalFileExists(installed))
+            return installed;
+    }
+    return QString();
+}
+
+QString ChooseDataFile(const DictionaryPlaces& places)
+{
+    if (runtime::normalFileExists(places.besideProgram) || InstalledDictionary(places).isEmpty())
+        return places.besideProgram;
+    return places.userCopy;
+}
+
+Status PrepareUserCopy(const DictionaryPlaces& places)
+{
+    if (ChooseDataFile(places) != places.userCopy || QFileInfo::exists(places.userCopy))
+        return Status::success();
+    QFile installed(InstalledDictionary(places));
+    if (!installed.open(QIODevice::ReadOnly))
+        return Status::failure(
+            QStringLiteral("%1: cannot be read: %2").arg(installed.fileName(), installed.errorString()));
+    const QByteArray contents = installed.readAll();
+    QDir().mkpath(QFileInfo(places.userCopy).path());
+    QSaveFile copy(places.userCopy);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(contents) != contents.size() || !copy.commit())
+        return Status::failure(QStringLiteral("%1: cannot be written: %2").arg(places.userCopy, copy.errorString()));
     return Status::success();
 }

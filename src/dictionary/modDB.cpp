@@ -1,8 +1,10 @@
 #include "dictionary/modDB.h"
 
-#include "platform/runtime.h"
+#include "dictionary/DictionaryFile.h"
 
-QString DataFilePath() { return runtime::applicationDirectory() + QLatin1Char('/') + DataFileName; }
+QString DataFilePathIn(const QString& folder) { return folder + QLatin1Char('/') + DataFileName; }
+
+QString DataFilePath() { return ChooseDataFile(CurrentDictionaryPlaces()); }
 
 Status OpenConnection(std::unique_ptr<Connection>& connection, const QString& path, OpenMode mode)
 {
@@ -24,4 +26,13 @@ Status OpenDictionary(Dictionary& dictionary, const QString& path, OpenMode mode
     if (Status opened = OpenConnection(dictionary.connection, path, mode); !opened)
         return opened;
     return OpenRecordset(dictionary.rows, *dictionary.connection, DictionaryQuery);
+}
+
+Status CheckDictionary(const QString& path)
+{
+    std::unique_ptr<Connection> connection;
+    if (Status opened = OpenConnection(connection, path); !opened)
+        return opened;
+    std::unique_ptr<Recordset> noRows;
+    return OpenRecordset(noRows, *connection, DictionaryQuery + QStringLiteral(" limit 0"));
 }

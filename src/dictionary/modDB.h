@@ -15,7 +15,10 @@ inline const QString UpdateMarker = QStringLiteral("astro");
 
 enum class OpenMode { ReadWrite, ReadOnly };
 
-// The application directory, "/", "tarot.dll", joined as they stand.
+// The folder, "/", "tarot.dll", joined as they stand.
+QString DataFilePathIn(const QString& folder);
+
+// The dictionary file of the running program (see ChooseDataFile).
 QString DataFilePath();
 
 // Stores a new connection in `connection` before opening it, so a failed open still leaves it there.
@@ -29,3 +32,6 @@ struct Dictionary {
     std::unique_ptr<Recordset> rows;
 };
 Status OpenDictionary(Dictionary& dictionary, const QString& path, OpenMode mode = OpenMode::ReadWrite);
+
+// Whether the file at `path` opens as a dictionary and holds table tarot, without reading its rows.
+Status CheckDictionary(const QString& path);

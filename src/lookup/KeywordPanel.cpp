@@ -14,6 +14,7 @@
 
 #include <QButtonGroup>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,8 +53,10 @@ KeywordPanel::KeywordPanel(QWidget* parent) : QWidget(parent)
 void KeywordPanel::connectHandlers()
 {
     connect(lstKeys, &QTreeView::clicked, this, &KeywordPanel::lstKeys_Click);
-    // Activation is a double click, or Enter on the list for keyboard users.
+    // Activation is a double click on an item, or Enter on the list for keyboard users. A double
+    // click where no item lies (an empty list, or below the last item) is caught by the filter.
     connect(lstKeys, &QTreeView::activated, this, &KeywordPanel::lstKeys_DblClick);
+    lstKeys->viewport()->installEventFilter(this);
     connect(txtKey, &QLineEdit::textChanged, this, &KeywordPanel::txtKey_Change);
     txtKey->installEventFilter(this);
     connect(cmdSearch, &QPushButton::clicked, this, &KeywordPanel::cmdSearch_Click);
@@ -70,7 +73,10 @@ bool KeywordPanel::eventFilter(QObject* watched, QEvent* event)
         if (!typed.isEmpty())
             txtKey_KeyPress(typed.front().unicode());
     }
-    return QWidget::eventFilter(watched, event); // the key still reaches the box
+    if (watched == lstKeys->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+        !lstKeys->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid())
+        lstKeys_DblClick();
+    return QWidget::eventFilter(watched, event); // the key or click still reaches the control
 }
 
 void KeywordPanel::createControls()
@@ -128,6 +134,12 @@ void KeywordPanel::LoadKeywords()
 void KeywordPanel::ShowKeywords(const QStringList& keywords)
 {
     m_keywords->ShowAll(std::make_shared<const KeywordIndex>(KeywordIndex::OfKeywords(keywords)));
+}
+
+void KeywordPanel::FocusKeywordBox()
+{
+    txtKey->setFocus(Qt::ShortcutFocusReason);
+    txtKey->selectAll();
 }
 
 void KeywordPanel::lstKeys_Click() { takeSelectedKeyword(); }

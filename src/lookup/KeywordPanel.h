@@ -23,6 +23,8 @@ public:
     void LoadKeywords();
     // Replaces the list's items with `keywords`, in their order; no item is selected.
     void ShowKeywords(const QStringList& keywords);
+    // The focus in the keyword box with its text selected, ready to be typed over.
+    void FocusKeywordBox();
 
     QRadioButton* optWildCard;
     QRadioButton* optExact;

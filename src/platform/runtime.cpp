@@ -64,16 +64,23 @@ bool previousInstance()
     if (claimed)
         return false;
     auto lock = std::make_unique<QLockFile>(runningCopyLockPath());
-    // A copy may run for days, so age never makes its lock stale; a lock whose process is gone
-    // (a crashed copy) is taken over.
+    // A copy may run for days, so age never makes its lock stale.
     lock->setStaleLockTime(0);
     if (lock->tryLock(0)) {
         claimed = std::move(lock);
         return false;
     }
-    // A folder that cannot hold the lock must not keep the program from starting; only a lock
-    // held by a live copy counts.
-    return lock->error() == QLockFile::LockFailedError;
+    // A folder that cannot hold the lock must not keep the program from starting.
+    if (lock->error() != QLockFile::LockFailedError)
+        return false;
+    // Only a live copy holds the lock file's own lock. A file left by a crash, one that a power
+    // loss left empty before its process wrote into it, or one naming another program is taken
+    // over; removal fails while a live copy holds the file.
+    if (lock->removeStaleLockFile() && lock->tryLock(0)) {
+        claimed = std::move(lock);
+        return false;
+    }
+    return true;
 }
 
 bool normalFileExists(const QString& path)

@@ -12,16 +12,20 @@
 #include "shell/SiteAddresses.h"
 #include "update/DictionaryMerge.h"
 #include "update/frmPB.h"
+#include "views/ChildWindow.h"
 #include "views/frmMain.h"
 #include "views/NavigationButtons.h"
 #include "views/WebBrowser.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
 #include <QToolBar>
 #include <QTreeView>
 #include <QToolButton>
@@ -30,6 +34,8 @@ namespace {
 
 constexpr int DesignedClientWidth = 9900;
 constexpr int DesignedClientHeight = 7080;
+// The banner is whole on a maximised window from this screen width (pixels) up.
+constexpr int MaximisedFromWidth = 1024;
 
 const QString AdPlaceholder = QStringLiteral("Place you ad here permanently");
 const QString AdContactLine = QStringLiteral("Contact: ") + AdvertisingMailAddress;
@@ -99,6 +105,7 @@ MDI::MDI()
     createNavigationButtons();
     createMenus();
     connectHandlers();
+    createKeys();
     showAtDesignedSize();
 }
 
@@ -175,7 +182,8 @@ void MDI::createTopPanel(QWidget* frame)
 {
     picTop = new QWidget(frame);
     picTop->setFixedHeight(twips::toPixels(645));
-    cmdDonate = new QPushButton(QStringLiteral("&Donate"), picTop);
+    // Alt+D belongs to Display; Donate is reached by Tab and Space.
+    cmdDonate = new QPushButton(QStringLiteral("Donate"), picTop);
     controls::place(cmdDonate, 14040, 120, 990, 360);
 }
 
@@ -215,7 +223,8 @@ void MDI::createMenus()
     mnuHelpSep2 = mnuHelp->addSeparator();
     mnuAbout = mnuHelp->addAction(QStringLiteral("&About Software"));
 
-    mnuDonate = menuBar()->addAction(QStringLiteral("&Donate"));
+    // Without a mnemonic, so that Alt+D presses Display; F10 and the arrow keys reach it.
+    mnuDonate = menuBar()->addAction(QStringLiteral("Donate"));
 }
 
 void MDI::connectHandlers()
@@ -242,6 +251,15 @@ void MDI::showAtDesignedSize()
     controls::centreOnScreen(this);
 }
 
+void MDI::ShowAtStart()
+{
+    const QScreen* shownOn = screen();
+    if (shownOn && shownOn->availableGeometry().width() >= MaximisedFromWidth)
+        showMaximized();
+    else
+        show();
+}
+
 void MDI::Form_Load() { picLeft->LoadKeywords(); }
 
 void MDI::resizeEvent(QResizeEvent* event)
@@ -250,9 +268,39 @@ void MDI::resizeEvent(QResizeEvent* event)
     MDIForm_Resize();
 }
 
+// The window manager adds the frame after the window is first shown and sized, without a resize;
+// the rule runs again once the outer size it read has changed.
+bool MDI::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    switch (event->type()) {
+    // The first page pane makes the platform create the shown window anew, and the new one comes
+    // back unmaximised; it keeps the state the window had.
+    case QEvent::WinIdChange:
+        if (isVisible() && !m_stateBeforeRecreation)
+            m_stateBeforeRecreation = windowState();
+        break;
+    case QEvent::WindowStateChange:
+        if (const std::optional<Qt::WindowStates> kept = std::exchange(m_stateBeforeRecreation, std::nullopt);
+            kept && *kept != windowState())
+            setWindowState(*kept);
+        break;
+    case QEvent::Move:
+    case QEvent::Show:
+    case QEvent::WindowActivate:
+        if (frameGeometry().size() != m_fittedSize)
+            MDIForm_Resize();
+        break;
+    default:
+        break;
+    }
+    return handled;
+}
+
 // Window sizes are the outer ones, frame, title and menu bar included.
 void MDI::MDIForm_Resize()
 {
+    m_fittedSize = frameGeometry().size();
     fitKeywordPanel(twips::fromPixels(frameGeometry().height()));
     keepButtonsAtRightEdge(twips::fromPixels(frameGeometry().width()));
 }
@@ -308,20 +356,28 @@ void MDI::Label3_Click() { OpenCoBrandPage(); }
 
 namespace {
 
+QString withReason(const QString& message, const QString& reason)
+{
+    return reason.isEmpty() ? message : message + QLatin1Char('\r') + reason;
+}
+
 // The message for every end of an update but a cancel.
 QString UpdateMessage(const MergeResult& result)
 {
     switch (result.outcome) {
     case MergeOutcome::NothingToUpdate:
-        return QStringLiteral("There is nothing to Update");
+        // An update file that cannot be read says why on a second line.
+        return withReason(QStringLiteral("There is nothing to Update"), result.error);
     case MergeOutcome::WrongFile:
         return QStringLiteral("This is the wrong file! Lookup online help");
     case MergeOutcome::Merged:
         return QStringLiteral("Cardivex Successfully Updated\rPlease restart dictionary ");
     case MergeOutcome::Failed:
+        return withReason(QStringLiteral("The dictionary was not updated; it is as it was."), result.error);
+    case MergeOutcome::Unfinished:
         break;
     }
-    return QStringLiteral("The dictionary was not updated; it is as it was.\r") + result.error;
+    return withReason(QStringLiteral("The dictionary was not updated."), result.error);
 }
 
 } // namespace
@@ -365,4 +421,52 @@ void MDI::TB_ButtonClick(const QString& key)
             return;
         }
     }
+}
+
+WebBrowser* MDI::PaneInFront() const
+{
+    const auto* front = qobject_cast<const ChildWindow*>(clientArea->currentSubWindow());
+    return front && front->isVisible() ? front->Pane() : nullptr;
+}
+
+// The keys a reader of web pages expects, each acting on the page in front as the toolbar does.
+void MDI::createKeys()
+{
+    using Action = void (WebBrowser::*)();
+    const QList<std::pair<QKeySequence, Action>> pageKeys = {
+        {QKeySequence(Qt::ALT | Qt::Key_Left), &WebBrowser::GoBack},
+        {QKeySequence(Qt::ALT | Qt::Key_Right), &WebBrowser::GoForward},
+        {QKeySequence(Qt::Key_F5), &WebBrowser::Refresh},
+        {QKeySequence(Qt::CTRL | Qt::Key_R), &WebBrowser::Refresh},
+        {QKeySequence(Qt::Key_Escape), &WebBrowser::Stop},
+        {QKeySequence(Qt::ALT | Qt::Key_Home), &WebBrowser::GoHome},
+        {QKeySequence(Qt::CTRL | Qt::Key_F), &WebBrowser::FindInPage},
+        {QKeySequence(Qt::CTRL | Qt::Key_Equal), &WebBrowser::ZoomIn},
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), &WebBrowser::ZoomIn},
+        {QKeySequence(Qt::CTRL | Qt::Key_Minus), &WebBrowser::ZoomOut},
+        {QKeySequence(Qt::CTRL | Qt::Key_0), &WebBrowser::ResetZoom},
+    };
+    for (const auto& [keys, action] : pageKeys) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this, action = action] {
+            if (WebBrowser* pane = PaneInFront())
+                (pane->*action)();
+        });
+    }
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_L), this), &QShortcut::activated, picLeft,
+            &KeywordPanel::FocusKeywordBox);
+    connect(new QShortcut(QKeySequence(Qt::Key_F6), this), &QShortcut::activated, this,
+            &MDI::switchFocusBetweenPanelAndPage);
+    connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this, &MDI::openMenuBar);
+}
+
+void MDI::openMenuBar() { menuBar()->setActiveAction(mnuFile->menuAction()); }
+
+// Tab stays inside a page; F6 is the way out of it and back.
+void MDI::switchFocusBetweenPanelAndPage()
+{
+    WebBrowser* pane = PaneInFront();
+    if (!pane || pane->isAncestorOf(QApplication::focusWidget()))
+        picLeft->FocusKeywordBox();
+    else
+        pane->setFocus(Qt::ShortcutFocusReason);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <optional>
 #include <QPixmap>
 
 #include "platform/filedialog.h"
@@ -14,6 +15,7 @@ class QMdiArea;
 class QMenu;
 class QPushButton;
 class QToolBar;
+class WebBrowser;
 
 // The main window: docked bars and panels around the area that holds the child windows.
 class MDI : public QMainWindow {
@@ -22,6 +24,9 @@ public:
     MDI();
 
     void Form_Load();
+    // Opens the window as the program starts: maximised where the screen is wide enough for the
+    // whole banner, at the designed size otherwise (to which un-maximising returns, centred).
+    void ShowAtStart();
     void MDIForm_Resize();
     void MDIForm_Unload();
 
@@ -82,9 +87,12 @@ public:
 
     // A navigation button on TB: acts on the home view's browser, whichever window is in front.
     void TB_ButtonClick(const QString& key);
+    // The page pane of the web view in front, which the page keys act on; null when none is shown.
+    WebBrowser* PaneInFront() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -99,4 +107,12 @@ private:
     void fitKeywordPanel(int windowHeight);
     void keepButtonsAtRightEdge(int windowWidth);
     void showAtDesignedSize();
+    void createKeys();
+    void openMenuBar();
+    void switchFocusBetweenPanelAndPage();
+
+    // The outer size the resize rule last fitted the window to.
+    QSize m_fittedSize;
+    // The state of the shown window while the platform creates it anew.
+    std::optional<Qt::WindowStates> m_stateBeforeRecreation;
 };

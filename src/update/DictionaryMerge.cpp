@@ -91,6 +91,18 @@ Status storeNewRows(Recordset& update, Recordset& dictionary, MergeResult& resul
     return Status::success();
 }
 
+// A failed write, on a full disk for one, can leave the rollback unfinished: the file grown and
+// its journal beside it. Opening the file for writing again plays the journal back, so the file
+// is byte for byte as it was before the user is told so.
+Status finishRollback(Connection& connection)
+{
+    connection.RollbackTrans();
+    const QString path = connection.path();
+    connection.Close();
+    std::unique_ptr<Connection> reopened;
+    return OpenConnection(reopened, path);
+}
+
 MergeResult mergeMarkedRows(Recordset& update, Connection& connection, Recordset& dictionary)
 {
     if (Status begun = connection.BeginTrans(); !begun)
@@ -100,7 +112,8 @@ MergeResult mergeMarkedRows(Recordset& update, Connection& connection, Recordset
     if (stored)
         stored = connection.CommitTrans();
     if (!stored) {
-        connection.RollbackTrans();
+        if (Status restored = finishRollback(connection); !restored)
+            return endedWith(MergeOutcome::Unfinished, stored.error() + QLatin1Char('\r') + restored.error());
         return failure(stored.error());
     }
     return result;

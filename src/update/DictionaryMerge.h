@@ -12,6 +12,7 @@ enum class MergeOutcome {
     WrongFile,       // a row without the marker, or no Names column at all
     Merged,          // every new row is stored (possibly none)
     Failed,          // the dictionary could not be opened or changed; it is as it was
+    Unfinished,      // the dictionary could not be changed, nor its change undone yet (see error)
 };
 
 struct MergeResult {

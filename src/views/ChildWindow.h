@@ -3,6 +3,7 @@
 #include <QMdiSubWindow>
 
 class QLabel;
+class WebBrowser;
 
 // What a web view shows instead of its page when the computer was offline at start-up.
 inline const QString OfflineNotice =
@@ -18,6 +19,8 @@ public:
 
     // Lays the window out over the free area.
     virtual void Form_Resize() = 0;
+    // The window's page pane, which the main window's page keys act on when this window is in front.
+    virtual WebBrowser* Pane() const = 0;
 
     void setVisible(bool visible) override;
 

@@ -1,5 +1,6 @@
 #include "views/NavigationButtons.h"
 
+#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
@@ -10,6 +11,11 @@ namespace {
 constexpr int ImageSize = 24;
 constexpr int ButtonWidth = 26; // six buttons end left of the banner label at 2400 twips
 constexpr int ButtonHeight = 30;
+
+// The desktop's own pictures for the buttons, in key order, where its icon theme has them.
+const QStringList ThemeIconNames = {QStringLiteral("go-previous"),  QStringLiteral("go-next"),
+                                    QStringLiteral("process-stop"), QStringLiteral("view-refresh"),
+                                    QStringLiteral("go-home"),      QStringLiteral("edit-find")};
 
 const QColor Green(40, 150, 60);
 const QColor Red(200, 40, 40);
@@ -95,7 +101,9 @@ QList<QToolButton*> AddNavigationButtons(QWidget* bar, const QList<QPixmap>& ima
         auto* button = new QToolButton(bar);
         button->setObjectName(NavigationKeys[n]);
         button->setToolTip(NavigationKeys[n]);
-        button->setIcon(images.value(n));
+        // A button that shows only a picture is named for those who cannot see it.
+        button->setAccessibleName(NavigationKeys[n]);
+        button->setIcon(QIcon::fromTheme(ThemeIconNames.value(n), QIcon(images.value(n))));
         button->setIconSize(QSize(ImageSize, ImageSize));
         button->setAutoRaise(true);
         button->setGeometry(int(n) * ButtonWidth, (bar->height() - ButtonHeight) / 2, ButtonWidth, ButtonHeight);

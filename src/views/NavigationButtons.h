@@ -15,6 +15,7 @@ inline const QStringList NavigationKeys = {QStringLiteral("Back"), QStringLitera
 // One 24 by 24 picture per key, in key order.
 QList<QPixmap> NavigationImages();
 
-// Puts one captionless button per key at the left of `bar`, in key order; its tooltip is its
-// key and button n shows images[n].
+// Puts one captionless button per key at the left of `bar`, in key order; its tooltip and its
+// accessible name are its key. Button n shows the desktop theme's icon for it, or images[n]
+// where the theme has none.
 QList<QToolButton*> AddNavigationButtons(QWidget* bar, const QList<QPixmap>& images);

@@ -1,5 +1,6 @@
 #include "views/SearchForm.h"
 
+#include "platform/ansi.h"
 #include "shell/SiteAddresses.h"
 
 #include <QFile>
@@ -31,8 +32,27 @@ QString fillAddresses(QString page)
     return page;
 }
 
-// application/x-www-form-urlencoded, as a browser encodes a GET form on a UTF-8 page.
-QByteArray formEncoded(const QString& text) { return QUrl::toPercentEncoding(text, " ").replace(' ', '+'); }
+// The bytes the form sends for `text` in the single-byte code page it declares (ISO-8859-1, which
+// browsers read as Windows-1252). A character the code page lacks goes as a numeric character
+// reference, as a browser sends it.
+QByteArray singleByteText(const QString& text)
+{
+    QByteArray bytes;
+    for (const char32_t codePoint : text.toUcs4()) {
+        const std::optional<int> code = codePoint <= 0xFFFF ? ansi::codeOf(QChar(char16_t(codePoint))) : std::nullopt;
+        if (code)
+            bytes += char(*code);
+        else
+            bytes += "&#" + QByteArray::number(quint32(codePoint)) + ';';
+    }
+    return bytes;
+}
+
+// application/x-www-form-urlencoded: only letters, digits and "*-._" go as they are.
+QByteArray formEncoded(const QString& text)
+{
+    return singleByteText(text).toPercentEncoding(" *", "~").replace(' ', '+');
+}
 
 } // namespace
 

@@ -6,7 +6,8 @@
 #include <utility>
 
 // The search form the web views write into a blank page and submit: an HTML page of 22 lines,
-// each ending with CR LF, whose form sends a GET request to the search engine's /custom path.
+// each ending with CR LF, whose form sends a GET request to the search engine's /custom path,
+// its text in the single-byte code page the form declares.
 QString SearchFormPage();
 
 // The same page with the closing comment and the closing body tag on one line (21 lines).

@@ -2,9 +2,18 @@
 
 #include "shell/SiteAddresses.h"
 #include "views/BrowserAddress.h"
+#include "views/FindBar.h"
 #include "views/PageScript.h"
+#include "platform/shell.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QWebEngineContextMenuRequest>
 
 #include <QVBoxLayout>
+#include <algorithm>
+#include <array>
 #include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -61,17 +70,26 @@ std::shared_ptr<QWebEngineProfile> sharedProfile()
     return profile;
 }
 
+// The zoom steps a desktop browser offers, around the page's own size.
+constexpr std::array ZoomSteps = {0.25, 0.33, 0.5,  0.67, 0.75, 0.8, 0.9, 1.0, 1.1,
+                                  1.25, 1.5,  1.75, 2.0,  2.5,  3.0, 4.0, 5.0};
+
 } // namespace
 
 WebBrowser::WebBrowser(QWidget* parent)
     : QWidget(parent), m_profile(sharedProfile()), m_page(new BrowserPage(m_profile.get(), this)),
-      m_view(new QWebEngineView(this))
+      m_view(new QWebEngineView(this)), m_findBar(new FindBar(m_page, this))
 {
     m_view->setPage(m_page);
+    setFocusProxy(m_view);
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
-    fill->addWidget(m_view);
+    fill->setSpacing(0);
+    fill->addWidget(m_view, 1);
+    fill->addWidget(m_findBar);
     connect(m_page, &QWebEnginePage::loadingChanged, this, &WebBrowser::reportLoading);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, &WebBrowser::showContextMenu);
 }
 
 WebBrowser::~WebBrowser()
@@ -109,6 +127,28 @@ void WebBrowser::Refresh() { m_page->triggerAction(QWebEnginePage::Reload); }
 
 void WebBrowser::Stop() { m_page->triggerAction(QWebEnginePage::Stop); }
 
+void WebBrowser::FindInPage() { m_findBar->open(); }
+
+void WebBrowser::ZoomIn()
+{
+    const auto larger = std::upper_bound(ZoomSteps.begin(), ZoomSteps.end(), ZoomFactor() + 0.001);
+    if (larger != ZoomSteps.end())
+        zoomTo(*larger);
+}
+
+void WebBrowser::ZoomOut()
+{
+    const auto notSmaller = std::lower_bound(ZoomSteps.begin(), ZoomSteps.end(), ZoomFactor() - 0.001);
+    if (notSmaller != ZoomSteps.begin())
+        zoomTo(*std::prev(notSmaller));
+}
+
+void WebBrowser::ResetZoom() { zoomTo(1.0); }
+
+double WebBrowser::ZoomFactor() const { return m_page->zoomFactor(); }
+
+void WebBrowser::zoomTo(double factor) { m_page->setZoomFactor(factor); }
+
 QString WebBrowser::LocationName() const { return m_page->title(); }
 
 QString WebBrowser::LocationURL() const { return m_page->url().toString(); }
@@ -136,4 +176,28 @@ void WebBrowser::reportLoading(const QWebEngineLoadingInfo& loading)
         emit DocumentComplete(loading.url().toString());
         return;
     }
+}
+
+// The platform's entries that fit a reader (back, forward, reload, copy), and two of the program's
+// own for the page or the link under the mouse. Only web pages go to the default browser.
+void WebBrowser::showContextMenu(const QPoint& where)
+{
+    const QWebEngineContextMenuRequest* request = m_view->lastContextMenuRequest();
+    const QUrl link = request ? request->linkUrl() : QUrl();
+    const QUrl target = link.isEmpty() ? m_page->url() : link;
+
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (QWebEnginePage::WebAction action : {QWebEnginePage::Back, QWebEnginePage::Forward, QWebEnginePage::Reload})
+        menu->addAction(m_page->action(action));
+    if (request && !request->selectedText().isEmpty())
+        menu->addAction(m_page->action(QWebEnginePage::Copy));
+    menu->addSeparator();
+    QAction* openOutside =
+        menu->addAction(QStringLiteral("Open in Default Browser"), [target] { shell::openUrl(target.toString()); });
+    openOutside->setEnabled(IsAllowedPage(target) && !target.host().isEmpty()); // not about:blank
+    if (!link.isEmpty())
+        menu->addAction(QStringLiteral("Copy Link Address"),
+                        [link] { QGuiApplication::clipboard()->setText(link.toString()); });
+    menu->popup(m_view->mapToGlobal(where));
 }

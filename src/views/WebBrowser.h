@@ -4,6 +4,7 @@
 #include <memory>
 
 class BrowserPage;
+class FindBar;
 class QWebEngineLoadingInfo;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -28,6 +29,13 @@ public:
     void Refresh();
     void Stop();
 
+    // What a reader does with the page in view: find text in it, and make it larger or smaller.
+    void FindInPage();
+    void ZoomIn();
+    void ZoomOut();
+    void ResetZoom();
+    double ZoomFactor() const;
+
     QString LocationName() const; // the current page's title
     QString LocationURL() const;  // the current page's address
 
@@ -45,8 +53,11 @@ signals:
 
 private:
     void reportLoading(const QWebEngineLoadingInfo& loading);
+    void showContextMenu(const QPoint& where);
+    void zoomTo(double factor);
 
     std::shared_ptr<QWebEngineProfile> m_profile;
     BrowserPage* m_page;
     QWebEngineView* m_view;
+    FindBar* m_findBar;
 };

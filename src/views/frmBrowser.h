@@ -21,6 +21,7 @@ public:
 
     void Form_Load();
     void Form_Resize() override;
+    WebBrowser* Pane() const override { return brwWebBrowser; }
     void brwWebBrowser_DocumentComplete(const QString& url);
     void brwWebBrowser_DownloadComplete();
     void Label61_Click();

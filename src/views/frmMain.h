@@ -19,6 +19,7 @@ public:
     // Opens the address waiting in LookupValue, or the maker's home page, and empties it.
     void Form_Load();
     void Form_Resize() override;
+    WebBrowser* Pane() const override { return WB; }
 
     WebBrowser* WB;
     QLabel* lblCaption;

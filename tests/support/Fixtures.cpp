@@ -4,7 +4,10 @@
 #include "platform/runtime.h"
 #include "platform/settings.h"
 
+#include <sqlcipher/sqlite3.h>
+
 #include <QAbstractItemView>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTest>
 #include <QTimer>
@@ -104,4 +107,24 @@ void unloadEveryForm()
     for (QWidget* form : loaded)
         forms::unloadForm(form);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void leaveInterruptedChange(const QString& path)
+{
+    const QString journal = path + "-journal";
+    const QString kept = path + "-kept";
+    // A change larger than the page cache spills into the file, which first makes the journal
+    // whole: only such a journal is taken for an interrupted change.
+    {
+        std::unique_ptr<Connection> writer;
+        QVERIFY(OpenConnection(writer, path));
+        QCOMPARE(sqlite3_exec(writer->handle(),
+                              "PRAGMA cache_size = 1; BEGIN; "
+                              "INSERT INTO tarot VALUES ('Half', hex(randomblob(8000)), NULL);",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        QVERIFY(QFile::copy(journal, kept));
+        writer->RollbackTrans();
+    }
+    QVERIFY(QFile::rename(kept, journal));
 }

@@ -33,6 +33,9 @@ private:
 // The texts a list shows, top to bottom.
 QStringList listedKeywords(const QAbstractItemView& list);
 
+// Leaves a journal beside the file at `path` as a program stopped in the middle of a change would.
+void leaveInterruptedChange(const QString& path);
+
 // Rows with the given keywords, each linked to "https://example.org/<n>".
 std::vector<DictionaryRow> rowsWithKeys(const QStringList& keys);
 

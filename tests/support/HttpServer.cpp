@@ -2,6 +2,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -33,12 +34,16 @@ HttpRequest parseRequest(const QByteArray& head)
     return request;
 }
 
-QByteArray response(const QByteArray& status, const QByteArray& html)
+// A HEAD answer carries the headers of the page but not the page.
+QByteArray response(const QByteArray& method, const QByteArray& status, const QByteArray& html,
+                    const QByteArray& extraHeaders = {})
 {
-    return "HTTP/1.1 " + status +
-           "\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " + QByteArray::number(html.size()) +
-           "\r\nConnection: close\r\n\r\n" + html;
+    return "HTTP/1.1 " + status + "\r\n" + extraHeaders +
+           "Content-Type: text/html; charset=utf-8\r\nContent-Length: " + QByteArray::number(html.size()) +
+           "\r\nConnection: close\r\n\r\n" + (method == "HEAD" ? QByteArray() : html);
 }
+
+const QByteArray NotFoundPage = "<html><head><title>Not Found</title></head><body></body></html>";
 
 } // namespace
 
@@ -73,6 +78,12 @@ void HttpServer::setTitledPage(const QString& path, const QString& title)
 }
 
 void HttpServer::setHanging(const QString& path) { m_hanging << path; }
+
+void HttpServer::setRedirect(const QString& path, const QString& location) { m_redirects.insert(path, location); }
+
+void HttpServer::setRefusingHead(const QString& path) { m_refusingHead << path; }
+
+void HttpServer::setDelayed(const QString& path, int ms) { m_delays.insert(path, ms); }
 
 void HttpServer::clearRequests()
 {
@@ -118,9 +129,26 @@ void HttpServer::answer(QTcpSocket* socket, const HttpRequest& request)
         connect(socket, &QTcpSocket::disconnected, this, [this, path = request.path] { m_abandoned << path; });
         return;
     }
+    const QByteArray reply = responseTo(request);
+    const auto send = [socket, reply] {
+        socket->write(reply);
+        socket->disconnectFromHost();
+    };
+    if (const int delay = m_delays.value(request.path); delay > 0)
+        QTimer::singleShot(delay, socket, send);
+    else
+        send();
+}
+
+QByteArray HttpServer::responseTo(const HttpRequest& request) const
+{
+    if (request.method == "HEAD" && m_refusingHead.contains(request.path))
+        return response(request.method, "405 Method Not Allowed", QByteArray(), "Allow: GET\r\n");
+    if (const auto location = m_redirects.constFind(request.path); location != m_redirects.constEnd())
+        return response(request.method, "301 Moved Permanently", QByteArray(),
+                        "Location: " + location->toUtf8() + "\r\n");
     const auto page = m_pages.constFind(request.path);
-    socket->write(page != m_pages.constEnd()
-                      ? response("200 OK", *page)
-                      : response("404 Not Found", "<html><head><title>Not Found</title></head><body></body></html>"));
-    socket->disconnectFromHost();
+    if (page == m_pages.constEnd())
+        return response(request.method, "404 Not Found", NotFoundPage);
+    return response(request.method, "200 OK", *page);
 }

@@ -42,6 +42,12 @@ public:
     void setTitledPage(const QString& path, const QString& title);
     // Never answers requests for `path`, as a page that takes forever to load.
     void setHanging(const QString& path);
+    // Answers requests for `path` with a permanent redirect to `location`.
+    void setRedirect(const QString& path, const QString& location);
+    // Answers HEAD requests for `path` with 405 Method Not Allowed, as some servers do.
+    void setRefusingHead(const QString& path);
+    // Answers requests for `path` only after `ms` milliseconds.
+    void setDelayed(const QString& path, int ms);
 
     const QList<HttpRequest>& requests() const { return m_requests; }
     QList<HttpRequest> requestsTo(const QString& path) const;
@@ -56,10 +62,14 @@ private:
     void accept();
     void read(QTcpSocket* socket);
     void answer(QTcpSocket* socket, const HttpRequest& request);
+    QByteArray responseTo(const HttpRequest& request) const;
 
     QTcpServer* m_server;
     QHash<QString, QByteArray> m_pages;
     QList<QString> m_hanging;
+    QHash<QString, QString> m_redirects;
+    QStringList m_refusingHead;
+    QHash<QString, int> m_delays;
     QList<HttpRequest> m_requests;
     QStringList m_abandoned;
 };

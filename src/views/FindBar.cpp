@@ -1,0 +1,80 @@
+#include "views/FindBar.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QWebEngineFindTextResult>
+#include <QWebEnginePage>
+
+FindBar::FindBar(QWebEnginePage* page, QWidget* parent)
+    : QWidget(parent), txtFind(new QLineEdit(this)), lblMatches(new QLabel(this)), cmdClose(new QToolButton(this)),
+      m_page(page)
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->addWidget(new QLabel(QStringLiteral("Find:"), this));
+    row->addWidget(txtFind, 1);
+    row->addWidget(lblMatches);
+    row->addWidget(cmdClose);
+    txtFind->setAccessibleName(QStringLiteral("Find in page"));
+    cmdClose->setText(QStringLiteral("Close"));
+    cmdClose->setAutoRaise(true);
+    txtFind->installEventFilter(this);
+    connect(txtFind, &QLineEdit::textChanged, this, [this] { find(false); });
+    connect(cmdClose, &QToolButton::clicked, this, &FindBar::dismiss);
+    connect(m_page, &QWebEnginePage::findTextFinished, this, &FindBar::showMatches);
+    hide();
+}
+
+void FindBar::open()
+{
+    show();
+    txtFind->setFocus(Qt::ShortcutFocusReason);
+    txtFind->selectAll();
+}
+
+// Closing clears the highlighted matches and gives the keys back to the page.
+void FindBar::dismiss()
+{
+    hide();
+    m_page->findText(QString());
+    if (QWidget* view = parentWidget())
+        view->setFocus(Qt::OtherFocusReason);
+}
+
+bool FindBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != txtFind)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    // Esc closes this bar rather than stopping the page, which the main window binds it to.
+    if (event->type() == QEvent::ShortcutOverride && key->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    if (key->key() == Qt::Key_Escape) {
+        dismiss();
+        return true;
+    }
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        find(key->modifiers().testFlag(Qt::ShiftModifier));
+        return true;
+    }
+    return false;
+}
+
+void FindBar::find(bool backward)
+{
+    m_page->findText(txtFind->text(), backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags());
+}
+
+void FindBar::showMatches(const QWebEngineFindTextResult& result)
+{
+    lblMatches->setText(txtFind->text().isEmpty()
+                            ? QString()
+                            : QStringLiteral("%1 of %2").arg(result.activeMatch()).arg(result.numberOfMatches()));
+}

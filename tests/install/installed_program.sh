@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Starts the installed program as a new user on a virtual display: it finds the installed
+# dictionary through XDG_DATA_DIRS, works on a copy in the user's data folder, and an update
+# through File > Update changes that copy only. Driven with real key presses, as a user would.
+# Usage: installed_program.sh BUILD_DIR   (run under a display of its own: see CMakeLists)
+set -euo pipefail
+build="$1"
+work="$(mktemp -d)"
+program=""
+cleanup() {
+  [ -n "$program" ] && kill "$program" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+# Waits for a shown window whose whole title is $1 and prints its id.
+window() { timeout 60 xdotool search --sync --onlyvisible --name "^$1\$" | head -1; }
+
+# A network namespace of its own keeps the program from every web site.
+unshare -n true 2>/dev/null || { echo "SKIP: needs unshare -n"; exit 77; }
+
+DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null
+installed="$work/root/usr/share/cardivex/tarot.dll"
+# Read-only, as for a normal user (root may still write it: what counts is that nothing does).
+chmod a-w "$installed"
+cp "$installed" "$work/installed-before"
+printf 'Key,Link\n"Page of Cups",https://example.org/page-of-cups\n' >"$work/new.csv"
+"$work/root/usr/bin/cardivex-dict" update "$work/new.csv" "$work/update.dll" >/dev/null
+
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_DIRS="$work/root/usr/share"
+unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME
+export QT_QPA_PLATFORM=xcb
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+user_copy="$HOME/.local/share/cardivex/tarot.dll"
+
+unshare -n -- "$work/root/usr/bin/cardivex" &
+program=$!
+main="$(window 'Cardivex v1.10')"
+[ -n "$main" ] || fail "the main window did not open (is the dictionary missing?)"
+[ -f "$user_copy" ] || fail "no user copy at $user_copy"
+cmp -s "$installed" "$user_copy" || fail "the user copy differs from the installed dictionary"
+
+wm_class="$(xprop -id "$main" WM_CLASS)"
+startup_class="$(sed -n 's/^StartupWMClass=//p' "$work/root/usr/share/applications/com.cardivex.Cardivex.desktop")"
+[[ "$wm_class" == *", \"$startup_class\"" ]] || fail "window class $wm_class, desktop entry says $startup_class"
+
+xdotool windowfocus --sync "$main" key alt+f key u
+dialog="$(window Open)"
+[ -n "$dialog" ] || fail "File > Update showed no file dialog"
+xdotool windowfocus --sync "$dialog" type --delay 5 "$work/update.dll"
+xdotool key Return
+box="$(window Cardivex)"
+[ -n "$box" ] || fail "the update showed no message"
+xdotool windowfocus --sync "$box" key Return
+sleep 0.5
+xdotool windowfocus --sync "$main" key alt+f key x
+timeout 60 tail --pid="$program" -f /dev/null || fail "the program did not end"
+wait "$program" || fail "the program ended with status $?"
+program=""
+
+cmp -s "$installed" "$work/installed-before" || fail "the installed dictionary changed"
+"$work/root/usr/bin/cardivex-dict" dump "$user_copy" | grep -qx 'Page of Cups,https://example.org/page-of-cups,astro' ||
+  fail "the update is not in the user copy"
+echo "installed program: fine"

@@ -1,0 +1,289 @@
+// The main window on a display with a window manager, driven by real key events (tests/support/
+// on_desktop.sh runs this program there).
+
+#include "lookup/KeywordPanel.h"
+#include "platform/connectivity.h"
+#include "platform/forms.h"
+#include "platform/twips.h"
+#include "shell/MDI.h"
+#include "shell/RunStartup.h"
+#include "shell/SiteAddresses.h"
+#include "support/Fixtures.h"
+#include "support/HttpServer.h"
+#include "support/WebTestMain.h"
+#include "views/FindBar.h"
+#include "views/LookupValue.h"
+#include "views/WebBrowser.h"
+#include "views/frmMain.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QToolBar>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTreeView>
+
+namespace {
+
+constexpr int PageTimeout = 20000;
+constexpr int DesignedClientWidth = 9900;
+constexpr int DesignedClientHeight = 7080;
+const QString PageText = QStringLiteral("<html><head><title>%1</title></head><body>tarot, tarot, tarot</body></html>");
+
+enum class Focus { Box, Page };
+
+MDI& mainWindow() { return forms::form<MDI>(); }
+KeywordPanel& panel() { return *mainWindow().picLeft; }
+WebBrowser& homePane() { return *forms::form<frmMain>().WB; }
+
+// Presses `keys` (xdotool's names, one chord per word) on the display, as a user at the keyboard
+// does, with a pause after each so that the page can answer.
+void press(const QString& keys)
+{
+    QProcess xdotool;
+    xdotool.start("xdotool", QStringList{"key", "--delay", "400"} + keys.split(' '));
+    QTRY_VERIFY_WITH_TIMEOUT(xdotool.state() == QProcess::NotRunning, PageTimeout);
+    QCOMPARE(xdotool.exitCode(), 0);
+}
+
+// Where the keyboard is, in the user's words.
+QString focusPlace()
+{
+    const QWidget* focused = QApplication::focusWidget();
+    const QLineEdit* box = panel().txtKey;
+    if (focused == box)
+        return box->selectedText() == box->text() && box->hasSelectedText() ? "box, text selected" : "box";
+    if (focused == homePane().findChild<FindBar*>()->txtFind)
+        return "find bar";
+    if (homePane().isAncestorOf(focused))
+        return "page";
+    return focused ? focused->metaObject()->className() : "nowhere";
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Focus)
+
+class TestDesktop : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void panelFitsFrameAtFirstShow();
+    void opensMaximisedWithFocusInKeywordBox();
+    void keys_data();
+    void keys();
+
+private:
+    QString observe(const QString& what) const;
+    void loadAndWait(const QString& path);
+
+    HttpServer m_maker;
+    HttpServer m_search;
+    TempAppDir m_dir;
+    TempSettings m_settings;
+    FakeMessageBoxes m_boxes;
+    SiteAddresses m_realAddresses;
+    connectivity::Handler m_realConnection;
+};
+
+void TestDesktop::initTestCase()
+{
+    QCOMPARE(QGuiApplication::platformName(), "xcb");
+    m_realAddresses = setSiteAddresses({m_maker.address(), m_search.address(), QStringLiteral("partner")});
+    m_realConnection = connectivity::setHandler([] { return 1; });
+    for (const char* path : {"/", "/a", "/b", "/tower"})
+        m_maker.setPage(path, PageText.arg(path).toUtf8());
+    m_maker.setHanging("/slow");
+    std::vector<DictionaryRow> rows = rowsWithKeys({"The Tower", "Strength"});
+    rows[0].Link = m_maker.url("/tower");
+    m_dir.writeDictionary(rows);
+}
+
+void TestDesktop::cleanupTestCase()
+{
+    unloadEveryForm();
+    connectivity::setHandler(m_realConnection);
+    setSiteAddresses(m_realAddresses);
+}
+
+void TestDesktop::loadAndWait(const QString& path)
+{
+    QSignalSpy completed(&homePane(), &WebBrowser::DocumentComplete);
+    homePane().Navigate(m_maker.url(path));
+    QTRY_VERIFY_WITH_TIMEOUT(!completed.isEmpty(), PageTimeout);
+}
+
+// The window manager frames the window after it was first sized; the list still ends where the
+// resize rule puts it for the framed window.
+void TestDesktop::panelFitsFrameAtFirstShow()
+{
+    MDI& mdi = mainWindow();
+    mdi.show();
+    QTRY_VERIFY(mdi.frameGeometry().height() > mdi.height());
+    QTest::qWait(500);
+    const int outerHeight = twips::fromPixels(mdi.frameGeometry().height());
+    QCOMPARE(panel().lstKeys->height(), twips::toPixels(outerHeight - 4850));
+    QCOMPARE(panel().cmdDisplay->y(), panel().lstKeys->geometry().bottom() + 1);
+    mdi.hide(); // the start that follows shows it again, as the program does
+}
+
+void TestDesktop::opensMaximisedWithFocusInKeywordBox()
+{
+    RunStartup();
+    MDI& mdi = mainWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&mdi));
+    QTRY_VERIFY(mdi.isMaximized());
+    QTRY_COMPARE(focusPlace(), "box");
+    // The advertising lines end inside the window, not cut at its edge.
+    for (const QLabel* line : {mdi.Label9, mdi.Label10})
+        QTRY_VERIFY(line->mapTo(mdi.TB, QPoint(line->width(), 0)).x() <= mdi.TB->width());
+
+    mdi.showNormal();
+    const QSize designed(twips::toPixels(DesignedClientWidth), twips::toPixels(DesignedClientHeight));
+    QTRY_COMPARE(mdi.centralWidget()->size(), designed);
+    const QPoint screenCentre = mdi.screen()->availableGeometry().center();
+    QVERIFY2((mdi.frameGeometry().center() - screenCentre).manhattanLength() < 40, "not centred");
+    mdi.showMaximized();
+    QTRY_VERIFY(mdi.isMaximized());
+}
+
+void TestDesktop::keys_data()
+{
+    QTest::addColumn<QString>("typed");   // the keyword box's text
+    QTest::addColumn<QString>("start");   // the page in view, after the home page, /a and /b
+    QTest::addColumn<Focus>("focus");     // where the keyboard is when the keys come
+    QTest::addColumn<QString>("keys");    // xdotool's names
+    QTest::addColumn<QString>("observe"); // what the user looks at afterwards
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("Alt+Left goes back") << ""
+                                        << "/b" << Focus::Box << "alt+Left"
+                                        << "page"
+                                        << "/a";
+    QTest::newRow("Alt+Right goes forward") << ""
+                                            << "/b" << Focus::Page << "alt+Left alt+Right"
+                                            << "page"
+                                            << "/b";
+    QTest::newRow("F5 reloads") << ""
+                                << "/b" << Focus::Page << "F5"
+                                << "loads of /b"
+                                << "1";
+    QTest::newRow("Ctrl+R reloads") << ""
+                                    << "/b" << Focus::Box << "ctrl+r"
+                                    << "loads of /b"
+                                    << "1";
+    QTest::newRow("Esc stops") << ""
+                               << "/slow" << Focus::Box << "Escape"
+                               << "stopped"
+                               << "/slow";
+    QTest::newRow("Alt+Home opens the home page") << ""
+                                                  << "/b" << Focus::Page << "alt+Home"
+                                                  << "page"
+                                                  << "/";
+    QTest::newRow("Ctrl+L selects the box") << "tower"
+                                            << "/b" << Focus::Page << "ctrl+l"
+                                            << "focus"
+                                            << "box, text selected";
+    QTest::newRow("Ctrl+F finds as typed") << ""
+                                           << "/b" << Focus::Page << "ctrl+f t a r o t"
+                                           << "matches"
+                                           << "1 of 3";
+    QTest::newRow("Enter finds the next") << ""
+                                          << "/b" << Focus::Page << "ctrl+f t a r o t Return"
+                                          << "matches"
+                                          << "2 of 3";
+    QTest::newRow("Shift+Enter finds the one before") << ""
+                                                      << "/b" << Focus::Page << "ctrl+f t a r o t shift+Return"
+                                                      << "matches"
+                                                      << "3 of 3";
+    QTest::newRow("Esc closes the find bar") << ""
+                                             << "/b" << Focus::Box << "ctrl+f Escape"
+                                             << "focus"
+                                             << "page";
+    QTest::newRow("Ctrl+= zooms in") << ""
+                                     << "/b" << Focus::Box << "ctrl+equal"
+                                     << "zoom"
+                                     << "1.1";
+    QTest::newRow("Ctrl+- zooms out") << ""
+                                      << "/b" << Focus::Page << "ctrl+minus"
+                                      << "zoom"
+                                      << "0.9";
+    QTest::newRow("Ctrl+0 resets the zoom") << ""
+                                            << "/b" << Focus::Page << "ctrl+equal ctrl+equal ctrl+0"
+                                            << "zoom"
+                                            << "1";
+    QTest::newRow("F6 leaves the panel for the page") << ""
+                                                      << "/b" << Focus::Box << "F6"
+                                                      << "focus"
+                                                      << "page";
+    QTest::newRow("F6 leaves the page for the panel") << "tower"
+                                                      << "/b" << Focus::Page << "F6"
+                                                      << "focus"
+                                                      << "box, text selected";
+    QTest::newRow("Alt+D presses Display from the box") << "the tower"
+                                                        << "/b" << Focus::Box << "alt+d"
+                                                        << "page"
+                                                        << "/tower";
+    QTest::newRow("Alt+D presses Display from the page") << "the tower"
+                                                         << "/b" << Focus::Page << "alt+d"
+                                                         << "page"
+                                                         << "/tower";
+}
+
+QString TestDesktop::observe(const QString& what) const
+{
+    if (what == "page")
+        return QUrl(homePane().LocationURL()).path();
+    if (what == "loads of /b")
+        return QString::number(m_maker.requestsTo("/b").size());
+    if (what == "stopped")
+        return m_maker.abandoned().join(' ');
+    if (what == "focus")
+        return focusPlace();
+    if (what == "matches")
+        return homePane().findChild<FindBar*>()->lblMatches->text();
+    if (what == "zoom")
+        return QString::number(homePane().ZoomFactor());
+    return "nothing called " + what;
+}
+
+void TestDesktop::keys()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, start);
+    QFETCH(Focus, focus);
+    QFETCH(QString, keys);
+    if (!forms::loaded<MDI>())
+        RunStartup();
+    QVERIFY(QTest::qWaitForWindowActive(&mainWindow()));
+    homePane().findChild<FindBar*>()->dismiss();
+    homePane().ResetZoom();
+    for (const QString& path : {QStringLiteral("/"), QStringLiteral("/a"), QStringLiteral("/b")})
+        loadAndWait(path);
+    m_maker.clearRequests();
+    if (start != "/b") {
+        homePane().Navigate(m_maker.url(start));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_maker.requestsTo(start).isEmpty(), PageTimeout);
+    }
+    panel().txtKey->setText(typed);
+    panel().lstKeys->clearSelection();
+    if (focus == Focus::Box)
+        panel().txtKey->setFocus();
+    else
+        homePane().setFocus();
+    QTRY_COMPARE(focusPlace(), focus == Focus::Box ? QStringLiteral("box") : QStringLiteral("page"));
+
+    press(keys);
+
+    QFETCH(QString, observe);
+    QFETCH(QString, expected);
+    QTRY_COMPARE_WITH_TIMEOUT(this->observe(observe), expected, PageTimeout);
+}
+
+CARDIVEX_WEB_TEST_MAIN(TestDesktop)
+#include "test_desktop.moc"
