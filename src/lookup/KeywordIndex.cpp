@@ -60,8 +60,23 @@ void KeywordIndex::Texts::append(const char* text, int size)
 
 QString KeywordIndex::keyword(int row) const { return QString::fromUtf8(m_keys.data(row), m_keys.size(row)); }
 
+void KeywordIndex::Texts::appendAsciiLowered(const char* text, int size)
+{
+    append(text, size);
+    char* lowered = bytes.data() + spans.back().start;
+    std::transform(lowered, lowered + size, lowered, [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
+}
+
 void KeywordIndex::append(const char* key, int keySize, const char* link, int linkSize)
 {
+    // Most keywords are plain ASCII: they are lower-cased byte by byte, without a trip through
+    // QString and back.
+    if (std::all_of(key, key + keySize, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        m_keys.append(key, keySize);
+        m_lowered.appendAsciiLowered(key, keySize);
+        m_links.append(link, linkSize);
+        return;
+    }
     const QString text = QString::fromUtf8(key, keySize);
     const QString lowered = text.toLower();
     if (lowered.size() != text.size())

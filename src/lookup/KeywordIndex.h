@@ -45,6 +45,7 @@ private:
         QByteArray bytes;
         std::vector<Span> spans;
         void append(const char* text, int size);
+        void appendAsciiLowered(const char* text, int size);
         const char* data(int row) const { return bytes.constData() + spans[size_t(row)].start; }
         int size(int row) const { return spans[size_t(row)].size; }
     };
