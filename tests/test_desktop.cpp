@@ -23,7 +23,7 @@
 #include <QToolBar>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 

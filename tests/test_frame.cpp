@@ -14,7 +14,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 

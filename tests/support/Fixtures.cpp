@@ -6,6 +6,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <QAbstractItemView>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTest>
@@ -32,6 +33,14 @@ std::vector<DictionaryRow> TempAppDir::readDictionary() const
     if (!read)
         qFatal("cannot read the test dictionary: %s", qPrintable(read.error()));
     return rows;
+}
+
+QStringList listedKeywords(const QAbstractItemView& list)
+{
+    QStringList texts;
+    for (int row = 0; row < list.model()->rowCount(); ++row)
+        texts << list.model()->index(row, 0).data().toString();
+    return texts;
 }
 
 std::vector<DictionaryRow> rowsWithKeys(const QStringList& keys)

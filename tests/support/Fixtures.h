@@ -11,6 +11,8 @@
 #include <functional>
 #include <vector>
 
+class QAbstractItemView;
+
 // A temporary application directory for one test: the program looks for tarot.dll there.
 class TempAppDir {
 public:
@@ -27,6 +29,9 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// The texts a list shows, top to bottom.
+QStringList listedKeywords(const QAbstractItemView& list);
 
 // Leaves a journal beside the file at `path` as a program stopped in the middle of a change would.
 void leaveInterruptedChange(const QString& path);
