@@ -3,11 +3,12 @@
 #include <QEvent>
 #include <QObject>
 #include <cstdio>
+#include <QFile>
 #include <functional>
 
 // Installed on the application, it looks at every event so that the first one after the program
-// reaches its mark reports it: "ready" on standard output, which bench_startup times, then
-// `close` to end the program.
+// reaches its mark reports it: "ready" and the process's peak resident memory in kilobytes so far
+// on standard output, which bench_startup reads, then `close` to end the program.
 class ReadinessProbe : public QObject {
 public:
     ReadinessProbe(std::function<bool()> reached, std::function<void()> close)
@@ -20,7 +21,7 @@ protected:
     {
         if (!m_reported && m_reached()) {
             m_reported = true;
-            std::puts("ready");
+            std::printf("ready %lld\n", peakKilobytes());
             std::fflush(stdout);
             QMetaObject::invokeMethod(this, m_close, Qt::QueuedConnection);
         }
@@ -28,6 +29,19 @@ protected:
     }
 
 private:
+    // VmHWM, the peak of this program's own memory: the rusage figure would carry over the peak of
+    // the process it was started from.
+    static long long peakKilobytes()
+    {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly))
+            return 0;
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        return 0;
+    }
+
     std::function<bool()> m_reached;
     std::function<void()> m_close;
     bool m_reported = false;

@@ -1,5 +1,6 @@
-// The yardstick for start-up: a bare web view showing about:blank. Its probe reports once the
-// window is on screen ("shown") or once about:blank has also loaded ("loaded").
+// The yardstick for start-up: a bare web view showing the address it is given. Its probe reports
+// once the window is on screen ("shown") or once the page has also loaded ("loaded").
+// Usage: bare_webview shown|loaded ADDRESS
 
 #include "ReadinessProbe.h"
 
@@ -17,7 +18,7 @@ int main(int argc, char* argv[])
     ReadinessProbe probe([&] { return pageLoaded && view.windowHandle() && view.windowHandle()->isExposed(); },
                          &QCoreApplication::quit);
     app.installEventFilter(&probe);
-    view.load(QUrl(QStringLiteral("about:blank")));
+    view.load(QUrl(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("about:blank")));
     view.show();
     return app.exec();
 }

@@ -1,111 +1,217 @@
-// What a keyword search or a Display costs with a large dictionary: opening the file, walking
-// its rows, matching, and refilling the keyword list, through the functions the handlers call.
-#include "core/dictionary/DictionaryFile.h"
-#include "core/dictionary/modDB.h"
-#include "core/lookup/KeywordList.h"
-#include "core/lookup/modDict.h"
+// What each action of the keyword panel costs as the user meets it: the real handler on the shown
+// main window, then the events that paint the list, with dictionaries of 1,000 to 1,000,000
+// keywords. Beside each action runs its floor, in the same run: the least any program pays for it.
+// The dictionaries are made once by cardivex-dict and kept under build/bench-data.
+#include "core/platform/runtime.h"
 #include "gui/lookup/KeywordPanel.h"
+#include "gui/platform/forms.h"
+#include "gui/platform/modHelp.h"
+#include "gui/platform/msgbox.h"
+#include "gui/shell/MDI.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListView>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStringListModel>
+#include <QTest>
+#include <QTreeView>
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
-constexpr int Rows = 32768;
+const QList<int> Sizes = {1000, 32768, 100000, 1000000};
 
-const QString& dictionaryPath()
+QString keywordOf(int row) { return QStringLiteral("Keyword number %1 of the deck").arg(row); }
+
+// The folder that holds tarot.dll with `size` keywords, made by the tool on first use.
+QString dictionaryFolder(int size)
 {
-    static QTemporaryDir dir;
-    static const QString path = [] {
-        const QString file = dir.filePath(QStringLiteral("tarot.dll"));
-        std::vector<DictionaryRow> rows;
-        for (int i = 0; i < Rows; ++i)
-            rows.push_back({QStringLiteral("Keyword number %1 of the deck").arg(i),
-                            QStringLiteral("https://example.org/wiki/Keyword_%1").arg(i), QString()});
-        CreateDictionaryFile(file, rows);
-        Dictionary warm; // pays the key derivation once, as the program's first open does
-        OpenDictionary(warm, file);
-        return file;
-    }();
-    return path;
+    const QDir folder(QStringLiteral(BENCH_DATA_DIR "/%1").arg(size));
+    const QString dictionary = folder.filePath(QStringLiteral("tarot.dll"));
+    if (QFile::exists(dictionary))
+        return folder.path();
+    folder.mkpath(QStringLiteral("."));
+    QFile csv(folder.filePath(QStringLiteral("tarot.csv")));
+    if (!csv.open(QIODevice::WriteOnly))
+        return {};
+    csv.write("Key,Link\n");
+    for (int row = 0; row < size; ++row)
+        csv.write((keywordOf(row) + QStringLiteral(",about:blank#%1\n").arg(row)).toUtf8());
+    csv.close();
+    QProcess::execute(QStringLiteral(CARDIVEX_DICT), {QStringLiteral("make"), csv.fileName(), dictionary});
+    csv.remove();
+    return folder.path();
 }
 
-void LookupNoMatch(benchmark::State& state)
+// Shows `window` and waits until it can be painted; a window never exposed paints nothing, so
+// its figures would mean nothing and the run says so.
+void showExposed(QWidget& window)
 {
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        qWarning("The benchmark window was never shown; paint times are not measured.");
+}
+
+KeywordPanel& shownPanel(int size)
+{
+    runtime::setApplicationDirectory(dictionaryFolder(size));
+    MDI& main = forms::form<MDI>();
+    if (!main.isVisible())
+        showExposed(main);
+    // The first action after another file reads its index; the actions timed come after it.
+    main.picLeft->txtKey->setText(QStringLiteral("x"));
+    main.picLeft->txtKey->clear();
+    return *main.picLeft;
+}
+
+// Paints what the action changed, as the event loop does before the user sees it.
+void paint(QAbstractItemView& list)
+{
+    list.viewport()->repaint();
+    QCoreApplication::processEvents();
+}
+
+void fullList(KeywordPanel& panel)
+{
+    panel.txtKey->setText(QStringLiteral("x"));
+    panel.txtKey->clear();
+}
+
+void BM_Fill(benchmark::State& state)
+{
+    KeywordPanel& panel = shownPanel(int(state.range(0)));
     for (auto _ : state) {
-        Dictionary dictionary;
-        OpenDictionary(dictionary, dictionaryPath());
-        benchmark::DoNotOptimize(FindKeyword(*dictionary.rows, QStringLiteral("no such keyword")));
+        state.PauseTiming();
+        panel.txtKey->setText(QStringLiteral("x"));
+        state.ResumeTiming();
+        panel.txtKey->clear();
+        paint(*panel.lstKeys);
     }
 }
 
-void OpenOnly(benchmark::State& state)
+void search(benchmark::State& state, bool wildcard, const QString& term)
 {
+    KeywordPanel& panel = shownPanel(int(state.range(0)));
+    (wildcard ? panel.optWildCard : panel.optExact)->setChecked(true);
     for (auto _ : state) {
-        Dictionary dictionary;
-        benchmark::DoNotOptimize(OpenDictionary(dictionary, dictionaryPath()));
+        state.PauseTiming();
+        fullList(panel);
+        panel.txtKey->setText(term);
+        state.ResumeTiming();
+        panel.txtKey_KeyPress(13);
+        paint(*panel.lstKeys);
+    }
+    state.counters["listed"] = panel.lstKeys->model()->rowCount();
+}
+
+void BM_PrefixAll(benchmark::State& state) { search(state, false, QStringLiteral("keyword")); }
+void BM_PrefixNone(benchmark::State& state) { search(state, false, QStringLiteral("zzz")); }
+void BM_SubstringAll(benchmark::State& state) { search(state, true, QStringLiteral("deck")); }
+void BM_SubstringNone(benchmark::State& state) { search(state, true, QStringLiteral("zzz")); }
+
+void display(benchmark::State& state, bool lastRow)
+{
+    KeywordPanel& panel = shownPanel(int(state.range(0)));
+    panel.optExact->setChecked(true);
+    fullList(panel);
+    for (auto _ : state) {
+        state.PauseTiming();
+        panel.lstKeys->clearSelection();
+        panel.txtKey->setText(QStringLiteral("no such keyword"));
+        if (lastRow)
+            panel.lstKeys->setCurrentIndex(panel.lstKeys->model()->index(int(state.range(0)) - 1, 0));
+        state.ResumeTiming();
+        panel.cmdDisplay_Click();
+        QCoreApplication::processEvents();
     }
 }
 
-void OpenAndWalk(benchmark::State& state)
+void BM_DisplayNoMatch(benchmark::State& state) { display(state, false); }
+void BM_DisplayLastRow(benchmark::State& state) { display(state, true); }
+
+// Floors: the same work with everything already in memory and nothing of the program around it.
+
+QStringList keywords(int size)
 {
+    QStringList all;
+    all.reserve(size);
+    for (int row = 0; row < size; ++row)
+        all << keywordOf(row);
+    return all;
+}
+
+void BM_FloorFill(benchmark::State& state)
+{
+    const QStringList all = keywords(int(state.range(0)));
+    QStringListModel model;
+    QListView view;
+    view.setUniformItemSizes(true);
+    view.setModel(&model);
+    showExposed(view);
     for (auto _ : state) {
-        QStringList keywords;
-        benchmark::DoNotOptimize(ReadAllKeywords(dictionaryPath(), keywords));
+        model.setStringList(all);
+        paint(view);
     }
 }
 
-void MatchOnly(benchmark::State& state, bool wildcard, QString term)
+void BM_FloorSearch(benchmark::State& state)
 {
-    QStringList keywords;
-    ReadAllKeywords(dictionaryPath(), keywords);
+    const QByteArray lowered = keywords(int(state.range(0))).join(QLatin1Char('\n')).toLower().toUtf8();
     for (auto _ : state)
-        benchmark::DoNotOptimize(wildcard ? WildcardMatches(keywords, term) : ExactMatches(keywords, term));
+        benchmark::DoNotOptimize(memmem(lowered.constData(), size_t(lowered.size()), "zzz", 3));
 }
 
-void FillOnly(benchmark::State& state)
+void BM_FloorDisplay(benchmark::State& state)
 {
-    QStringList keywords;
-    ReadAllKeywords(dictionaryPath(), keywords);
-    KeywordPanel panel;
+    std::vector<QByteArray> lowered;
+    for (const QString& keyword : keywords(int(state.range(0))))
+        lowered.push_back(keyword.toLower().toUtf8());
+    const QByteArray wanted = "no such keyword";
     for (auto _ : state)
-        panel.ShowKeywords(keywords);
+        benchmark::DoNotOptimize(std::find(lowered.begin(), lowered.end(), wanted));
 }
 
-// The whole search as the handlers run it: open, walk, match, refill the list.
-void Search(benchmark::State& state, bool wildcard, QString term)
+void sized(benchmark::internal::Benchmark* benchmark)
 {
-    KeywordPanel panel;
-    for (auto _ : state) {
-        QStringList keywords;
-        ReadAllKeywords(dictionaryPath(), keywords);
-        panel.ShowKeywords(wildcard ? WildcardMatches(keywords, term) : ExactMatches(keywords, term));
-    }
-    state.counters["listed"] = panel.lstKeys->topLevelItemCount();
+    for (int size : Sizes)
+        benchmark->Arg(size);
+    benchmark->Unit(benchmark::kMillisecond);
+    benchmark->ComputeStatistics("min",
+                                 [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+    benchmark->ComputeStatistics("max",
+                                 [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 }
 
 } // namespace
 
-BENCHMARK(LookupNoMatch)->Unit(benchmark::kMillisecond);
-BENCHMARK(OpenOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(OpenAndWalk)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(MatchOnly, exact_all, false, QStringLiteral("keyword"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(MatchOnly, wildcard_none, true, QStringLiteral("zzz"))->Unit(benchmark::kMillisecond);
-BENCHMARK(FillOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Search, exact_all_match, false, QStringLiteral("keyword"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Search, exact_no_match, false, QStringLiteral("zzz"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Search, wildcard_all_match, true, QStringLiteral("deck"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Search, wildcard_no_match, true, QStringLiteral("zzz"))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DisplayNoMatch)->Apply(sized);
+BENCHMARK(BM_DisplayLastRow)->Apply(sized);
+BENCHMARK(BM_FloorDisplay)->Apply(sized);
+BENCHMARK(BM_PrefixAll)->Apply(sized);
+BENCHMARK(BM_PrefixNone)->Apply(sized);
+BENCHMARK(BM_SubstringAll)->Apply(sized);
+BENCHMARK(BM_SubstringNone)->Apply(sized);
+BENCHMARK(BM_FloorSearch)->Apply(sized);
+BENCHMARK(BM_Fill)->Apply(sized);
+BENCHMARK(BM_FloorFill)->Apply(sized);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    msgbox::setHandler([](const msgbox::Box&) { return msgbox::vbOK; });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    UnloadAllForms();
     return 0;
 }

@@ -1,18 +1,24 @@
-// Start-up time: from process start to the main window shown with 1,000 keywords listed, against
-// a bare web view showing about:blank, started the same way and in turn within one run. Each
-// program prints "ready" at its mark (see startup_probe.cpp and bare_webview.cpp).
+// Start-up time: from process start to the main window shown with its list filled, against a bare
+// web view started the same way, in turn within one run, with 1,000 and 1,000,000 keywords. Both
+// are online: every http address they ask for reaches a loopback server in this process (through
+// Chromium's proxy setting), which serves the maker's home page. Each program prints "ready" and
+// its peak resident memory at its mark (see startup_probe.cpp and bare_webview.cpp).
 //
 // Run it on a display, e.g.  xvfb-run -a build/bench/bench_startup
-// Without one the programs run offscreen. They run without a network (unshare -n), so that
-// nothing they start reaches a web site, with home, settings and runtime folders of their own.
+// Without one the programs run offscreen, with home, settings and runtime folders of their own.
 
+#include "core/common/SiteAddresses.h"
 #include "core/dictionary/DictionaryFile.h"
+#include "support/HttpServer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <optional>
@@ -20,13 +26,14 @@
 
 namespace {
 
-constexpr int Keywords = 1000;
 constexpr int ReadyTimeoutMs = 60000;
 
-// The probe installed beside a dictionary of 1,000 keywords, and the folders every program gets.
+HttpServer* loopbackServer = nullptr;
+
+// The probe installed beside a dictionary of `keywords` rows, and the folders every program gets.
 class Workplace {
 public:
-    Workplace()
+    explicit Workplace(int keywords)
     {
         const QDir root(m_root.path());
         root.mkpath("app");
@@ -34,7 +41,8 @@ public:
         root.mkpath("runtime");
         QFile::setPermissions(root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         std::vector<DictionaryRow> rows;
-        for (int i = 0; i < Keywords; ++i)
+        rows.reserve(size_t(keywords));
+        for (int i = 0; i < keywords; ++i)
             rows.push_back(
                 {QStringLiteral("Keyword %1").arg(i), QStringLiteral("https://example.org/%1").arg(i), QString()});
         m_ready = QFile::copy(QStringLiteral(STARTUP_PROBE), probe()) &&
@@ -55,6 +63,11 @@ public:
         environment.insert("XDG_CACHE_HOME", root.filePath("home/.cache"));
         environment.insert("XDG_DATA_HOME", root.filePath("home/.local/share"));
         environment.insert("XDG_RUNTIME_DIR", root.filePath("runtime"));
+        // Every http address goes to the loopback server; nothing else reaches out.
+        environment.insert("QTWEBENGINE_CHROMIUM_FLAGS",
+                           QStringLiteral("--proxy-server=%1 --disable-background-networking "
+                                          "--disable-component-update")
+                               .arg(loopbackServer->address()));
         return environment;
     }
 
@@ -63,25 +76,46 @@ private:
     bool m_ready = false;
 };
 
-// Seconds from starting `program` to its "ready" line; nothing when it never says so.
-std::optional<double> secondsToReady(const Workplace& workplace, const QString& program, const QStringList& arguments)
+struct Reading {
+    double seconds = 0;
+    double peakMegabytes = 0;
+};
+
+// Runs `program` until it says "ready", answering its page requests meanwhile; nothing when it
+// never says so.
+std::optional<Reading> readingOf(const Workplace& workplace, const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.setProcessEnvironment(workplace.environment());
     process.setStandardErrorFile(QProcess::nullDevice());
+    std::optional<Reading> reading;
+    QEventLoop loop;
     QElapsedTimer clock;
+    QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, [&] {
+        while (!reading && process.canReadLine()) {
+            const QList<QByteArray> words = process.readLine().trimmed().split(' ');
+            if (words.value(0) == "ready")
+                reading = Reading{clock.nsecsElapsed() / 1e9, words.value(1).toDouble() / 1024};
+        }
+        if (reading)
+            loop.quit();
+    });
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(ReadyTimeoutMs, &loop, &QEventLoop::quit);
     clock.start();
-    process.start("unshare", QStringList{"-n", "--", program} + arguments);
-    std::optional<double> seconds;
-    while (!seconds && process.waitForReadyRead(ReadyTimeoutMs))
-        while (!seconds && process.canReadLine())
-            if (process.readLine().trimmed() == "ready")
-                seconds = clock.nsecsElapsed() / 1e9;
-    if (!process.waitForFinished(ReadyTimeoutMs)) {
+    process.start(program, arguments);
+    loop.exec();
+    // The program closes itself after its mark; it may still ask for pages until then.
+    if (process.state() != QProcess::NotRunning) {
+        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(ReadyTimeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished();
     }
-    return seconds;
+    return reading;
 }
 
 double median(std::vector<double> values)
@@ -90,56 +124,84 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// The four programs of one round, each at its mark.
+enum Run { CardivexShown, CardivexLoaded, BareShown, BareLoaded, Runs };
+
 struct Round {
-    std::optional<double> cardivex;
-    std::optional<double> bareShown;
-    std::optional<double> bareLoaded;
-    bool complete() const { return cardivex && bareShown && bareLoaded; }
+    std::optional<Reading> readings[Runs];
+    bool complete() const
+    {
+        return std::all_of(std::begin(readings), std::end(readings), [](const auto& r) { return r.has_value(); });
+    }
 };
 
-Round runRound(const Workplace& workplace)
+Round runRound(const Workplace& workplace, int keywords)
 {
+    const QString home = HomePageAddress();
+    const QString count = QString::number(keywords);
     Round round;
-    round.bareLoaded = secondsToReady(workplace, QStringLiteral(BARE_WEBVIEW), {"loaded"});
-    round.cardivex = secondsToReady(workplace, workplace.probe(), {QString::number(Keywords)});
-    round.bareShown = secondsToReady(workplace, QStringLiteral(BARE_WEBVIEW), {"shown"});
+    round.readings[BareLoaded] = readingOf(workplace, QStringLiteral(BARE_WEBVIEW), {"loaded", home});
+    round.readings[CardivexShown] = readingOf(workplace, workplace.probe(), {count, "shown"});
+    round.readings[BareShown] = readingOf(workplace, QStringLiteral(BARE_WEBVIEW), {"shown", home});
+    round.readings[CardivexLoaded] = readingOf(workplace, workplace.probe(), {count, "loaded"});
     return round;
 }
 
-// Manual time is the program's; the counters give the medians of all three and the ratios.
+// Manual time is the program's to its window shown with the list filled; the counters give the
+// medians of all four, the ratios and the peak memory of each main process.
 void BM_StartupAgainstBareWebView(benchmark::State& state)
 {
-    if (QProcess::execute("unshare", {"-n", "true"}) != 0) {
-        state.SkipWithError("needs unshare -n, so that the programs reach no web site");
-        return;
-    }
-    const Workplace workplace;
+    const int keywords = int(state.range(0));
+    const Workplace workplace(keywords);
     if (!workplace.ready()) {
         state.SkipWithError("cannot install the probe and its dictionary");
         return;
     }
-    runRound(workplace); // the first start of each fills the caches the later ones find
-    std::vector<double> cardivex, bareShown, bareLoaded;
+    runRound(workplace, keywords); // the first start of each fills the caches the later ones find
+    std::vector<double> seconds[Runs], peaks[Runs];
     for (auto _ : state) {
-        const Round round = runRound(workplace);
+        const Round round = runRound(workplace, keywords);
         if (!round.complete()) {
             state.SkipWithError("a program never reported ready");
             return;
         }
-        state.SetIterationTime(*round.cardivex);
-        cardivex.push_back(*round.cardivex);
-        bareShown.push_back(*round.bareShown);
-        bareLoaded.push_back(*round.bareLoaded);
+        state.SetIterationTime(round.readings[CardivexShown]->seconds);
+        for (int run = 0; run < Runs; ++run) {
+            seconds[run].push_back(round.readings[run]->seconds);
+            peaks[run].push_back(round.readings[run]->peakMegabytes);
+        }
     }
-    state.counters["cardivex_ms"] = median(cardivex) * 1000;
-    state.counters["bare_shown_ms"] = median(bareShown) * 1000;
-    state.counters["bare_loaded_ms"] = median(bareLoaded) * 1000;
-    state.counters["ratio_to_shown"] = median(cardivex) / median(bareShown);
-    state.counters["ratio_to_loaded"] = median(cardivex) / median(bareLoaded);
+    // Error pages finish loading too: the home page must really have come from the server.
+    if (loopbackServer->requestsTo(QStringLiteral("/")).isEmpty()) {
+        state.SkipWithError("no program asked the loopback server for the home page");
+        return;
+    }
+    const char* names[Runs] = {"cardivex_shown", "cardivex_loaded", "bare_shown", "bare_loaded"};
+    for (int run = 0; run < Runs; ++run) {
+        state.counters[std::string(names[run]) + "_ms"] = median(seconds[run]) * 1000;
+        state.counters[std::string(names[run]) + "_peak_MB"] = *std::max_element(peaks[run].begin(), peaks[run].end());
+    }
+    state.counters["ratio_shown"] = median(seconds[CardivexShown]) / median(seconds[BareShown]);
+    state.counters["ratio_loaded"] = median(seconds[CardivexLoaded]) / median(seconds[BareLoaded]);
 }
 
-BENCHMARK(BM_StartupAgainstBareWebView)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_StartupAgainstBareWebView)
+    ->Arg(1000)
+    ->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    HttpServer server;
+    server.setTitledPage(QStringLiteral("/"), QStringLiteral("Cardivex"));
+    loopbackServer = &server;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,5 +1,6 @@
 // The dictionary update: the merge as the program runs it (one pass over a set of the
-// dictionary's Links, one transaction) against the row-by-row scan it replaces (for each
+// dictionary's Links, one prepared INSERT, one transaction; the update file's key derived each
+// time) against the row-by-row scan it replaces (for each
 // update row, a walk over the dictionary from its first row, and each new row stored at once).
 #include "core/dictionary/DictionaryFile.h"
 #include "core/dictionary/modDB.h"
@@ -37,28 +38,30 @@ Rows updateRows(int count)
     return rows;
 }
 
-// An update file and a dictionary of `count` rows each, and a copy of the dictionary to merge into.
+// A dictionary of `count` rows, a copy of it to merge into, and an update file of as many rows.
 class MergeFiles {
 public:
-    explicit MergeFiles(int count)
-    {
-        m_ok = CreateDictionaryFile(pristinePath(), dictionaryRows(count)) &&
-               CreateDictionaryFile(updatePath(), updateRows(count));
-    }
+    explicit MergeFiles(int count) { m_ok = CreateDictionaryFile(pristinePath(), dictionaryRows(count)).ok(); }
     bool ok() const { return m_ok; }
     QString updatePath() const { return m_dir.filePath(QStringLiteral("update.mdb")); }
     QString dictionaryPath() const { return m_dir.filePath(QStringLiteral("tarot.dll")); }
 
-    bool resetDictionary() const
+    // A new update file each time, with a salt of its own, so every merge derives its key as the
+    // user's does.
+    bool reset(int count) const
     {
+        FileLayout layout;
+        layout.replace = true;
         QFile::remove(dictionaryPath());
-        return QFile::copy(pristinePath(), dictionaryPath());
+        return QFile::copy(pristinePath(), dictionaryPath()) &&
+               CreateDictionaryFile(updatePath(), updateRows(count), layout);
     }
 
     Rows dictionary() const
     {
         Rows rows;
-        ReadDictionaryFile(dictionaryPath(), rows);
+        if (!ReadDictionaryFile(dictionaryPath(), rows))
+            rows.clear();
         return rows;
     }
 
@@ -74,8 +77,10 @@ MergeResult mergeRowByRow(const QString& updatePath, const QString& dictionaryPa
 {
     MergeResult result;
     Dictionary update, dictionary;
-    OpenDictionary(update, updatePath, OpenMode::ReadOnly);
-    OpenDictionary(dictionary, dictionaryPath);
+    if (!OpenDictionary(update, updatePath, OpenMode::ReadOnly) || !OpenDictionary(dictionary, dictionaryPath)) {
+        result.outcome = MergeOutcome::Failed;
+        return result;
+    }
     Recordset& rsUpdate = *update.rows;
     Recordset& rs = *dictionary.rows;
     if (rsUpdate.RecordCount() == 0)
@@ -134,7 +139,7 @@ void timeMerges(benchmark::State& state, Merge merge)
         state.SkipWithError("the files to merge could not be written");
     for (auto _ : state) {
         state.PauseTiming();
-        files.resetDictionary();
+        files.reset(count);
         state.ResumeTiming();
         const MergeResult result = merge(files.updatePath(), files.dictionaryPath());
         state.PauseTiming();
@@ -151,6 +156,7 @@ void BM_RowByRowScan(benchmark::State& state) { timeMerges(state, mergeRowByRow)
 } // namespace
 
 BENCHMARK(BM_Merge)->Arg(2048)->Arg(8192)->Arg(32768)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Merge)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RowByRowScan)->Arg(2048)->Arg(8192)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 // The program as a user starts it, plus a probe that reports the moment the window the user waits
-// for is ready. Its argument is the number of keywords the list must hold.
+// for is ready. Its arguments: the number of keywords the list must hold, then "shown" (the window
+// on screen with its list filled) or "loaded" (and the home view's first page loaded too).
 
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/platform/forms.h"
@@ -7,10 +8,11 @@
 #include "gui/shell/MDI.h"
 #include "gui/shell/RunStartup.h"
 #include "gui/views/frmMain.h"
+#include "gui/views/WebBrowser.h"
 #include "ReadinessProbe.h"
 
 #include <QApplication>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QWindow>
 
 namespace {
@@ -23,8 +25,25 @@ bool mainWindowShown(int keywords)
         return false;
     MDI& main = forms::form<MDI>();
     return main.windowHandle() && main.windowHandle()->isExposed() &&
-           main.picLeft->lstKeys->topLevelItemCount() == keywords;
+           main.picLeft->lstKeys->model()->rowCount() == keywords;
 }
+
+// Whether the home view has finished its first page; it starts watching once the view exists.
+class HomePageWatch {
+public:
+    bool loaded()
+    {
+        if (!m_watching && forms::loaded<frmMain>()) {
+            m_watching = true;
+            QObject::connect(forms::form<frmMain>().WB, &WebBrowser::DocumentComplete, [this] { m_loaded = true; });
+        }
+        return m_loaded;
+    }
+
+private:
+    bool m_watching = false;
+    bool m_loaded = false;
+};
 
 } // namespace
 
@@ -32,7 +51,15 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     const int keywords = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 0;
-    ReadinessProbe probe([keywords] { return mainWindowShown(keywords); }, &UnloadAllForms);
+    const bool untilLoaded = argc > 2 && qstrcmp(argv[2], "loaded") == 0;
+    HomePageWatch homePage;
+    ReadinessProbe probe(
+        [&] {
+            // Asked first, so the watch starts as soon as the home view exists.
+            const bool pageDone = !untilLoaded || homePage.loaded();
+            return pageDone && mainWindowShown(keywords);
+        },
+        &UnloadAllForms);
     app.installEventFilter(&probe);
     RunStartup();
     return app.exec();

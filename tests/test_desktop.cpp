@@ -24,7 +24,7 @@
 #include <QToolBar>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 

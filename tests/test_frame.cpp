@@ -16,7 +16,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 

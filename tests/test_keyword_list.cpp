@@ -8,17 +8,9 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
-
-QStringList items(const QTreeWidget& list)
-{
-    QStringList texts;
-    for (int i = 0; i < list.topLevelItemCount(); ++i)
-        texts << list.topLevelItem(i)->text(0);
-    return texts;
-}
 
 const QStringList Keys = {"The Tower", "Ace of Cups", "tower card", "Königrufen", "Ace of Cups", " Spaced "};
 
@@ -46,9 +38,9 @@ void TestKeywordList::loadListsEveryKeywordInTableOrder()
     KeywordPanel panel;
     panel.LoadKeywords();
 
-    QCOMPARE(items(*panel.lstKeys), Keys);
-    QCOMPARE(panel.lstKeys->headerItem()->text(0), QStringLiteral("Keywords"));
-    QCOMPARE(panel.lstKeys->columnCount(), 1);
+    QCOMPARE(listedKeywords(*panel.lstKeys), Keys);
+    QCOMPARE(panel.lstKeys->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Keywords"));
+    QCOMPARE(panel.lstKeys->model()->columnCount(), 1);
     QCOMPARE(panel.lstKeys->font().family(), QStringLiteral("Verdana"));
     QCOMPARE(panel.lstKeys->font().pointSizeF(), 8.25);
     const int expectedWidth = twips::toPixels(2775 - 200);
@@ -65,7 +57,7 @@ void TestKeywordList::loadSkipsRowsWithoutKeyword()
     dir.writeDictionary({{"The Fool", "a", {}}, {std::nullopt, "b", {}}, {"", "c", {}}, {"The Sun", "d", {}}});
     KeywordPanel panel;
     panel.LoadKeywords();
-    QCOMPARE(items(*panel.lstKeys), QStringList({"The Fool", "", "The Sun"}));
+    QCOMPARE(listedKeywords(*panel.lstKeys), QStringList({"The Fool", "", "The Sun"}));
 }
 
 void TestKeywordList::loadOfUnreadableDictionaryLeavesListEmpty()
@@ -78,7 +70,7 @@ void TestKeywordList::loadOfUnreadableDictionaryLeavesListEmpty()
     FakeMessageBoxes boxes;
     KeywordPanel panel;
     panel.LoadKeywords();
-    QCOMPARE(panel.lstKeys->topLevelItemCount(), 0);
+    QCOMPARE(panel.lstKeys->model()->rowCount(), 0);
     QVERIFY(boxes.shown().isEmpty());
 }
 
@@ -91,11 +83,10 @@ void TestKeywordList::clickCopiesSelectedKeyword()
     panel.show();
     QVERIFY(QTest::qWaitForWindowExposed(&panel));
 
-    QTreeWidgetItem* item = panel.lstKeys->topLevelItem(3);
-    const QPoint centre = panel.lstKeys->visualItemRect(item).center();
+    const QPoint centre = panel.lstKeys->visualRect(panel.lstKeys->model()->index(3, 0)).center();
     QTest::mouseClick(panel.lstKeys->viewport(), Qt::LeftButton, {}, centre);
     QCOMPARE(panel.txtKey->text(), QStringLiteral("Königrufen"));
-    QCOMPARE(items(*panel.lstKeys), Keys);
+    QCOMPARE(listedKeywords(*panel.lstKeys), Keys);
 }
 
 void TestKeywordList::clickWithoutSelectionKeepsText()
@@ -128,14 +119,14 @@ void TestKeywordList::changeRefillsOnlyWhenBlank()
     dir.writeDictionary(rowsWithKeys(Keys));
     KeywordPanel panel;
     panel.ShowKeywords({"search result"});
-    panel.lstKeys->setCurrentItem(panel.lstKeys->topLevelItem(0));
+    panel.lstKeys->setCurrentIndex(panel.lstKeys->model()->index(0, 0));
 
     panel.txtKey->setText(QStringLiteral("x"));
     panel.txtKey->setText(text);
 
-    QCOMPARE(items(*panel.lstKeys), refilled ? Keys : QStringList{"search result"});
+    QCOMPARE(listedKeywords(*panel.lstKeys), refilled ? Keys : QStringList{"search result"});
     if (!refilled)
-        QCOMPARE(panel.lstKeys->currentItem(), panel.lstKeys->topLevelItem(0));
+        QCOMPARE(panel.lstKeys->currentIndex().row(), 0);
 }
 
 void TestKeywordList::failedRefillSaysWhy()
@@ -150,7 +141,7 @@ void TestKeywordList::failedRefillSaysWhy()
     QCOMPARE(boxes.shown().size(), 1);
     QCOMPARE(boxes.shown()[0].flags, msgbox::vbInformation);
     QVERIFY2(boxes.shown()[0].prompt.contains(dir.dictionaryPath()), qPrintable(boxes.shown()[0].prompt));
-    QCOMPARE(items(*panel.lstKeys), QStringList{"search result"});
+    QCOMPARE(listedKeywords(*panel.lstKeys), QStringList{"search result"});
 }
 
 QTEST_MAIN(TestKeywordList)

@@ -1,7 +1,38 @@
+#include "core/lookup/KeywordIndexCache.h"
 #include "core/lookup/modDict.h"
+#include "core/update/DictionaryMerge.h"
 #include "support/Fixtures.h"
 
+#include <sqlcipher/sqlite3.h>
+
+#include <QFile>
 #include <QTest>
+#include <numeric>
+
+namespace {
+
+QStringList keywordsOf(const KeywordIndex& index, const std::vector<int>& rows)
+{
+    QStringList keywords;
+    for (int row : rows)
+        keywords << index.keyword(row);
+    return keywords;
+}
+
+// Another program's change to the file: one statement on a connection of its own.
+bool changeOnTheSide(const QString& path, const char* sql)
+{
+    sqlite3* db = nullptr;
+    const QByteArray key = "PRAGMA key = '" + DictionaryPassword.toUtf8() + "';";
+    const bool done =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, key.constData(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close_v2(db);
+    return done;
+}
+
+} // namespace
 
 class TestMatching : public QObject {
     Q_OBJECT
@@ -15,6 +46,8 @@ private slots:
     void matchesKeywords();
     void findsFirstKeywordInTableOrder_data();
     void findsFirstKeywordInTableOrder();
+    void seesEveryChangeAtNextRead_data();
+    void seesEveryChangeAtNextRead();
 };
 
 void TestMatching::stripsWildcards_data()
@@ -90,14 +123,16 @@ void TestMatching::matchesKeywords_data()
     QTest::newRow("Cyrillic inside") << true << "ар" << QStringList{"Таро"};
     QTest::newRow("accented inside") << true << "lévi" << QStringList{"Éliphas Lévi"};
     QTest::newRow("dotted capital I") << true << "deck" << QStringList{"İstanbul Deck"};
+    QTest::newRow("dotted capital I grows when lowered") << false << "i̇st" << QStringList{};
+    QTest::newRow("never across two keywords") << true << "rto" << QStringList{};
 }
 
 void TestMatching::matchesKeywords()
 {
     QFETCH(bool, wildcard);
     QFETCH(QString, term);
-    const QStringList matches = wildcard ? WildcardMatches(Keywords, term) : ExactMatches(Keywords, term);
-    QTEST(matches, "expected");
+    const KeywordIndex index = KeywordIndex::OfKeywords(Keywords);
+    QTEST(keywordsOf(index, wildcard ? index.WildcardMatches(term) : index.ExactMatches(term)), "expected");
 }
 
 void TestMatching::findsFirstKeywordInTableOrder_data()
@@ -124,11 +159,64 @@ void TestMatching::findsFirstKeywordInTableOrder()
                          {"the tower", "second", {}},
                          {"Königrufen", "k", {}},
                          {"The Fool", std::nullopt, {}}});
-    Dictionary dictionary;
-    QVERIFY(OpenDictionary(dictionary, dir.dictionaryPath()));
-    const LookupResult result = FindKeyword(*dictionary.rows, term);
+    KeywordIndexCache dictionary;
+    std::shared_ptr<const KeywordIndex> index;
+    QVERIFY(dictionary.Current(dir.dictionaryPath(), index));
+    const LookupResult result = index->Find(term);
     QCOMPARE(result.found, found);
     QCOMPARE(result.link.value_or(QString()), link);
+}
+
+// The index is read once and kept; whoever changes the file, the next read sees it, and a file
+// that went away or became unreadable says so as an open would.
+void TestMatching::seesEveryChangeAtNextRead_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("keywords");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("same size, in place") << "rename" << QStringList{"Tower", "Stars"} << "";
+    QTest::newRow("replaced by a new file") << "replace" << QStringList{"The Moon"} << "";
+    QTest::newRow("merged into") << "merge" << QStringList{"Tower", "Moons", "The Sun"} << "";
+    QTest::newRow("removed") << "remove" << QStringList{} << "does not exist";
+    QTest::newRow("overwritten with garbage") << "garbage" << QStringList{} << "cannot be read";
+}
+
+void TestMatching::seesEveryChangeAtNextRead()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, error);
+    TempAppDir dir;
+    const QString path = dir.dictionaryPath();
+    dir.writeDictionary({{"Tower", "t", {}}, {"Moons", "m", {}}});
+    KeywordIndexCache dictionary;
+    std::shared_ptr<const KeywordIndex> before, after;
+    QVERIFY(dictionary.Current(path, before));
+    QVERIFY(dictionary.Current(path, after));
+    QCOMPARE(after, before); // nothing changed: the same index
+
+    if (change == "rename") {
+        QVERIFY(changeOnTheSide(path, "UPDATE tarot SET Key = 'Stars' WHERE Key = 'Moons';"));
+    } else if (change == "replace") {
+        dir.writeDictionary({{"The Moon", "m", {}}});
+    } else if (change == "merge") {
+        const QString update = dir.filePath(QStringLiteral("update.mdb"));
+        QVERIFY(CreateDictionaryFile(update, {{"The Sun", "s", UpdateMarker}}));
+        QCOMPARE(MergeUpdateFile(update, path).added, 1);
+    } else if (change == "remove") {
+        QVERIFY(QFile::remove(path));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.write(QByteArray(int(file.size()), 'z')) > 0);
+    }
+
+    const Status read = dictionary.Current(path, after);
+    QVERIFY2(read.error().contains(error), qPrintable(read.error()));
+    if (error.isEmpty()) {
+        std::vector<int> all(size_t(after->size()));
+        std::iota(all.begin(), all.end(), 0);
+        QTEST(keywordsOf(*after, all), "keywords");
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMatching)

@@ -18,7 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 
@@ -110,13 +110,7 @@ void TestSearch::cleanup()
     m_dir.reset();
 }
 
-QStringList TestSearch::listed()
-{
-    QStringList texts;
-    for (int i = 0; i < panel().lstKeys->topLevelItemCount(); ++i)
-        texts << panel().lstKeys->topLevelItem(i)->text(0);
-    return texts;
-}
+QStringList TestSearch::listed() { return listedKeywords(*panel().lstKeys); }
 
 void TestSearch::choose(Mode mode)
 {
@@ -136,9 +130,10 @@ void TestSearch::run(Trigger trigger)
 
 void TestSearch::select(const QString& keyword)
 {
-    const QList<QTreeWidgetItem*> found = panel().lstKeys->findItems(keyword, Qt::MatchExactly);
+    QAbstractItemModel& model = *panel().lstKeys->model();
+    const QModelIndexList found = model.match(model.index(0, 0), Qt::DisplayRole, keyword, 1, Qt::MatchExactly);
     QVERIFY(!found.isEmpty());
-    panel().lstKeys->setCurrentItem(found.first());
+    panel().lstKeys->setCurrentIndex(found.first());
 }
 
 void TestSearch::searchListsMatches_data()
@@ -207,7 +202,7 @@ void TestSearch::webModeOpensSearchWindow()
     run(trigger);
     QCOMPARE(forms::loaded<frmBrowser>(), opened);
     QCOMPARE(m_boxes->prompts(), opened ? QStringList{} : QStringList{EnterTerm});
-    QCOMPARE(panel().lstKeys->topLevelItemCount(), Keys.size());
+    QCOMPARE(panel().lstKeys->model()->rowCount(), int(Keys.size()));
     if (opened) {
         QVERIFY(forms::form<frmBrowser>().isVisible());
         QTRY_COMPARE_WITH_TIMEOUT(m_search.requestsTo("/custom").size(), 1, PageTimeout);
@@ -355,10 +350,12 @@ void TestSearch::doubleClickRunsTheFoundTest()
     if (typed == "zzz")
         panel().ShowKeywords({});
     choose(Mode::Web);
-    QTreeWidget& list = *panel().lstKeys;
-    const QPoint where = clicked.isEmpty()
-                             ? QPoint(5, list.viewport()->height() - 5)
-                             : list.visualItemRect(list.findItems(clicked, Qt::MatchExactly).first()).center();
+    QTreeView& list = *panel().lstKeys;
+    QPoint where(5, list.viewport()->height() - 5);
+    if (!clicked.isEmpty()) {
+        select(clicked);
+        where = list.visualRect(list.currentIndex()).center();
+    }
     list.setFocus();
 
     // As a double click arrives from the platform: a click, then the second press as a double click.
@@ -396,7 +393,7 @@ void TestSearch::unreadableDictionaryIsReported()
     if (action == "display")
         panel().cmdDisplay->click();
     else if (action == "double click")
-        emit panel().lstKeys->itemActivated(panel().lstKeys->currentItem(), 0);
+        emit panel().lstKeys->activated(panel().lstKeys->currentIndex());
     else
         run(action == "search" ? Trigger::Button : Trigger::Enter);
 

@@ -20,7 +20,7 @@
 #include <QRandomGenerator>
 #include <QSysInfo>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <cstdio>
 #include <unistd.h>
 #include <optional>
@@ -366,7 +366,7 @@ void TestStartup::unreadableDictionaryIsNamedThenWindowOpens()
     QCOMPARE(boxes.shown().first().flags, 64);
     QVERIFY(forms::loaded<MDI>());
     QVERIFY(forms::form<MDI>().isVisible());
-    QCOMPARE(forms::form<MDI>().picLeft->lstKeys->topLevelItemCount(), 0);
+    QCOMPARE(forms::form<MDI>().picLeft->lstKeys->model()->rowCount(), 0);
 }
 
 void TestStartup::startAsksReminderAndTakesConnectionBeforeMainWindow()
@@ -395,7 +395,7 @@ void TestStartup::startAsksReminderAndTakesConnectionBeforeMainWindow()
     QCOMPARE(storedReminderText(), DateText(Today));
     QVERIFY(forms::loaded<MDI>());
     QVERIFY(forms::form<MDI>().isVisible());
-    QCOMPARE(forms::form<MDI>().picLeft->lstKeys->topLevelItemCount(), keys.size());
+    QCOMPARE(forms::form<MDI>().picLeft->lstKeys->model()->rowCount(), int(keys.size()));
 }
 
 void TestStartup::reminder_data()

@@ -1,5 +1,5 @@
 #include "core/dictionary/modDB.h"
-#include "core/lookup/KeywordList.h"
+#include "core/lookup/KeywordIndexCache.h"
 #include "core/platform/twips.h"
 #include "core/update/DictionaryMerge.h"
 #include "gui/lookup/KeywordPanel.h"
@@ -24,7 +24,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -91,14 +91,6 @@ void writeUpdateFile(const QString& kind, const QString& path, const Rows& rows)
 void execOn(Connection& connection, const char* sql)
 {
     QCOMPARE(sqlite3_exec(connection.handle(), sql, nullptr, nullptr, nullptr), SQLITE_OK);
-}
-
-QStringList items(const QTreeWidget& list)
-{
-    QStringList texts;
-    for (int i = 0; i < list.topLevelItemCount(); ++i)
-        texts << list.topLevelItem(i)->text(0);
-    return texts;
 }
 
 // Stands in for the progress window's five seconds: as soon as the window runs its modal loop,
@@ -308,9 +300,10 @@ void TestUpdate::killedMergeLeavesDictionaryAsItWas()
     std::vector<DictionaryRow> unread;
     const Status readOnly = ReadDictionaryFile(DataFilePath(), unread);
     QVERIFY2(readOnly.error().contains("interrupted"), qPrintable(readOnly.error()));
-    QStringList keywords;
-    QVERIFY(ReadAllKeywords(DataFilePath(), keywords));
-    QCOMPARE(keywords.size(), qsizetype(old.size()));
+    KeywordIndexCache keywords;
+    std::shared_ptr<const KeywordIndex> index;
+    QVERIFY(keywords.Current(DataFilePath(), index));
+    QCOMPARE(index->size(), int(old.size()));
     QVERIFY(dir.readDictionary() == old);
 
     // The file is whole: the same merge, run again, completes.
@@ -453,7 +446,7 @@ void TestUpdate::menuUpdate()
     FakeMessageBoxes boxes;
     MDI mdi;
     mdi.Form_Load();
-    const QStringList listBefore = items(*mdi.picLeft->lstKeys);
+    const QStringList listBefore = listedKeywords(*mdi.picLeft->lstKeys);
 
     const QString updatePath = dir.filePath("update.mdb");
     if (pick != "cancel")
@@ -483,7 +476,7 @@ void TestUpdate::menuUpdate()
     QVERIFY(!forms::loaded<frmPB>());
     QCOMPARE(mdi.focusWidget(), message.isEmpty() ? static_cast<QWidget*>(mdi.picLeft->lstKeys)
                                                   : static_cast<QWidget*>(mdi.picLeft->txtKey));
-    QCOMPARE(items(*mdi.picLeft->lstKeys), listBefore);
+    QCOMPARE(listedKeywords(*mdi.picLeft->lstKeys), listBefore);
     if (after.empty())
         return;
     const Rows rows = dir.readDictionary();

@@ -29,6 +29,7 @@ std::vector<DictionaryRow> TempAppDir::readDictionary() const
     return rows;
 }
 
+
 std::vector<DictionaryRow> rowsWithKeys(const QStringList& keys)
 {
     std::vector<DictionaryRow> rows;

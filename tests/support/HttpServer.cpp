@@ -19,6 +19,11 @@ HttpRequest parseRequest(const QByteArray& head)
     const QList<QByteArray> parts = request.requestLine.split(' ');
     request.method = parts.value(0);
     request.target = parts.value(1);
+    // Through a proxy the request names the whole address; the server answers for every host.
+    if (request.target.startsWith("http://")) {
+        const qsizetype pathStart = request.target.indexOf('/', qsizetype(7));
+        request.target = pathStart < 0 ? QByteArray("/") : request.target.mid(pathStart);
+    }
     const qsizetype queryStart = request.target.indexOf('?');
     const QByteArray path = queryStart < 0 ? request.target : request.target.first(queryStart);
     request.path = QString::fromUtf8(QByteArray::fromPercentEncoding(path));

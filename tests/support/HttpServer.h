@@ -15,7 +15,7 @@ class QTcpSocket;
 struct HttpRequest {
     QByteArray requestLine; // e.g. "GET /custom?q=a+b HTTP/1.1"
     QByteArray method;
-    QByteArray target; // path and query, as sent
+    QByteArray target; // path and query, as sent (of a proxy's request, without its host)
     QString path;      // percent-decoded
     // The query's fields in the order sent, decoded as a form encodes them ('+' is a space).
     QList<std::pair<QString, QString>> query;

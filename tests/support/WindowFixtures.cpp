@@ -2,6 +2,7 @@
 
 #include "gui/platform/forms.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QTimer>
@@ -51,4 +52,12 @@ void unloadEveryForm()
     for (QWidget* form : loaded)
         forms::unloadForm(form);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QStringList listedKeywords(const QAbstractItemView& list)
+{
+    QStringList texts;
+    for (int row = 0; row < list.model()->rowCount(); ++row)
+        texts << list.model()->index(row, 0).data().toString();
+    return texts;
 }

@@ -10,6 +10,11 @@
 #include <deque>
 #include <functional>
 
+class QAbstractItemView;
+
+// The texts a list shows, top to bottom.
+QStringList listedKeywords(const QAbstractItemView& list);
+
 // The next file the Open dialog picks, without showing it.
 using NextFileName = Seam<&filedialog::setNextFileName>;
 

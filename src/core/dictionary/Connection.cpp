@@ -154,3 +154,14 @@ Status Connection::CommitTrans()
 }
 
 void Connection::RollbackTrans() { sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr); }
+
+qint64 Connection::DataVersion() const
+{
+    sqlite3_stmt* pragma = nullptr;
+    qint64 version = -1;
+    if (sqlite3_prepare_v2(m_db, "PRAGMA data_version;", -1, &pragma, nullptr) == SQLITE_OK &&
+        sqlite3_step(pragma) == SQLITE_ROW)
+        version = sqlite3_column_int64(pragma, 0);
+    sqlite3_finalize(pragma);
+    return version;
+}

@@ -31,6 +31,9 @@ public:
     Status BeginTrans();
     Status CommitTrans();
     void RollbackTrans();
+    // PRAGMA data_version: it changes when another connection, of this program or any other,
+    // commits to the file. -1 when it cannot be read.
+    qint64 DataVersion() const;
 
     sqlite3* handle() const { return m_db; }
 

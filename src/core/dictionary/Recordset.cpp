@@ -28,6 +28,8 @@ QString tableOf(const QString& source)
     return from.match(source).captured(1);
 }
 
+} // namespace
+
 QString queryError(sqlite3* db, const QString& path, const QString& table)
 {
     const QString message = QString::fromUtf8(sqlite3_errmsg(db));
@@ -35,8 +37,6 @@ QString queryError(sqlite3* db, const QString& path, const QString& table)
         return QStringLiteral("The file \"%1\" holds no table \"%2\".").arg(path, table);
     return QStringLiteral("The file \"%1\" cannot be read: %2").arg(path, message);
 }
-
-} // namespace
 
 Status Recordset::Open(const QString& source, Connection& connection, int /*cursorType*/, int /*lockType*/,
                        int /*options*/)
@@ -47,6 +47,7 @@ Status Recordset::Open(const QString& source, Connection& connection, int /*curs
     m_columns.clear();
     m_columnByLowerName.clear();
     m_current = 0;
+    m_insert.reset();
     if (!connection.isOpen())
         return Status::failure(QStringLiteral("The file \"%1\" is not open.").arg(connection.path()));
 
@@ -85,6 +86,27 @@ Recordset::Value Recordset::field(const QString& name) const
     return m_rows[size_t(m_current)][size_t(column)];
 }
 
+void Recordset::Finalize::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+
+Status Recordset::prepareInsert()
+{
+    if (m_insert)
+        return Status::success();
+    QStringList names, marks;
+    for (const QString& column : std::as_const(m_columns)) {
+        names << QLatin1Char('"') + column + QLatin1Char('"');
+        marks << QStringLiteral("?");
+    }
+    const QString insert =
+        QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(m_table, names.join(','), marks.join(','));
+    sqlite3* db = m_connection->handle();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, insert.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
+        return Status::failure(queryError(db, m_connection->path(), m_table));
+    m_insert.reset(statement);
+    return Status::success();
+}
+
 void Recordset::AddNew() { m_pending.emplace(m_columns.size()); }
 
 void Recordset::setField(const QString& name, const Value& value)
@@ -103,26 +125,22 @@ Status Recordset::Update()
     if (!m_connection || !m_connection->isOpen())
         return Status::failure(QStringLiteral("The dictionary is not open."));
 
-    QStringList names, marks;
-    for (const QString& column : std::as_const(m_columns)) {
-        names << QLatin1Char('"') + column + QLatin1Char('"');
-        marks << QStringLiteral("?");
-    }
-    const QString insert =
-        QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(m_table, names.join(','), marks.join(','));
+    if (Status prepared = prepareInsert(); !prepared)
+        return prepared;
     sqlite3* db = m_connection->handle();
-    Statement statement;
-    if (sqlite3_prepare_v2(db, insert.toUtf8().constData(), -1, &statement.stmt, nullptr) != SQLITE_OK)
-        return Status::failure(queryError(db, m_connection->path(), m_table));
+    sqlite3_stmt* statement = m_insert.get();
     for (size_t c = 0; c < row.size(); ++c) {
         if (row[c])
-            sqlite3_bind_text(statement.stmt, int(c + 1), row[c]->toUtf8().constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(statement, int(c + 1), row[c]->toUtf8().constData(), -1, SQLITE_TRANSIENT);
         else
-            sqlite3_bind_null(statement.stmt, int(c + 1));
+            sqlite3_bind_null(statement, int(c + 1));
     }
-    if (sqlite3_step(statement.stmt) != SQLITE_DONE)
-        return Status::failure(QStringLiteral("A row could not be stored in \"%1\": %2")
-                                   .arg(m_connection->path(), QString::fromUtf8(sqlite3_errmsg(db))));
+    const bool stored = sqlite3_step(statement) == SQLITE_DONE;
+    const QString error = stored ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_reset(statement);
+    if (!stored)
+        return Status::failure(
+            QStringLiteral("A row could not be stored in \"%1\": %2").arg(m_connection->path(), error));
     m_rows.push_back(std::move(row));
     m_current = RecordCount() - 1;
     return Status::success();

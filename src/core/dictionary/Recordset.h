@@ -5,10 +5,13 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
 class Connection;
+struct sqlite3;
+struct sqlite3_stmt;
 
 constexpr int adOpenKeyset = 1;
 constexpr int adLockOptimistic = 3;
@@ -42,6 +45,11 @@ public:
 
 private:
     int columnIndex(const QString& name) const;
+    Status prepareInsert();
+
+    struct Finalize {
+        void operator()(sqlite3_stmt* statement) const;
+    };
 
     Connection* m_connection = nullptr;
     QString m_table;
@@ -50,4 +58,9 @@ private:
     std::vector<std::vector<Value>> m_rows;
     qsizetype m_current = 0;
     std::optional<std::vector<Value>> m_pending;
+    // Prepared at the first Update and reused for every row stored after it.
+    std::unique_ptr<sqlite3_stmt, Finalize> m_insert;
 };
+
+// What a user is told when a query on the file at `path` failed on `db`.
+QString queryError(sqlite3* db, const QString& path, const QString& table);

@@ -40,38 +40,3 @@ bool WildcardMatch(const QString& keyword, const QString& pattern)
     }
     return false;
 }
-
-namespace {
-template <class Match>
-QStringList KeywordsThat(const QStringList& keywords, Match match)
-{
-    QStringList matches;
-    for (const QString& keyword : keywords)
-        if (match(keyword))
-            matches << keyword;
-    return matches;
-}
-} // namespace
-
-QStringList ExactMatches(const QStringList& keywords, const QString& term)
-{
-    return KeywordsThat(keywords, [&term](const QString& keyword) { return ExactMatch(keyword, term); });
-}
-
-QStringList WildcardMatches(const QStringList& keywords, const QString& pattern)
-{
-    return KeywordsThat(keywords, [&pattern](const QString& keyword) { return WildcardMatch(keyword, pattern); });
-}
-
-LookupResult FindKeyword(Recordset& rows, const QString& term)
-{
-    const QString wanted = term.toLower();
-    if (rows.RecordCount() > 0)
-        rows.MoveFirst();
-    for (qsizetype i = 0; i < rows.RecordCount(); ++i, rows.MoveNext()) {
-        const Recordset::Value key = rows.field(QStringLiteral("Key"));
-        if (key && key->toLower() == wanted)
-            return {true, rows.field(QStringLiteral("Link"))};
-    }
-    return {};
-}

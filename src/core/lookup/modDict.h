@@ -1,9 +1,7 @@
 #pragma once
 
-#include "core/dictionary/Recordset.h"
-
 #include <QString>
-#include <QStringList>
+#include <optional>
 
 // The term as the keyword panel compares it: leading and trailing spaces removed. Only the
 // space character counts; tabs and other blanks are part of the term.
@@ -19,12 +17,9 @@ bool ExactMatch(const QString& keyword, const QString& term);
 // pattern matches every keyword that has at least one character.
 bool WildcardMatch(const QString& keyword, const QString& pattern);
 
-QStringList ExactMatches(const QStringList& keywords, const QString& term);
-QStringList WildcardMatches(const QStringList& keywords, const QString& pattern);
-
-// The first row, in table order, whose Key lower-cased equals `term` lower-cased.
+// What looking a keyword up found: the first row, in table order, whose Key lower-cased equals
+// the term lower-cased.
 struct LookupResult {
     bool found = false;
-    Recordset::Value link; // absent when the matching row has no Link
+    std::optional<QString> link; // absent when the matching row has no Link
 };
-LookupResult FindKeyword(Recordset& rows, const QString& term);

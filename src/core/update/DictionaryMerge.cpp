@@ -44,17 +44,22 @@ std::optional<MergeOutcome> refusalOf(Recordset& update)
     return std::nullopt;
 }
 
-QSet<QString> linksOf(Recordset& dictionary)
+// The dictionary's rows are never loaded whole: only its Links are read, with one narrow query.
+const QString LinksQuery = QStringLiteral("Select Link from tarot");
+// The table's columns with none of its rows, for storing new rows through.
+const QString ColumnsOnlyQuery = DictionaryQuery + QStringLiteral(" limit 0");
+
+Status readLinks(Connection& connection, QSet<QString>& links)
 {
-    QSet<QString> links;
-    links.reserve(dictionary.RecordCount());
-    if (dictionary.RecordCount() > 0)
-        dictionary.MoveFirst();
-    for (qsizetype i = 0; i < dictionary.RecordCount(); ++i, dictionary.MoveNext()) {
-        if (const Recordset::Value link = dictionary.field(LinkColumn))
+    std::unique_ptr<Recordset> rows;
+    if (Status opened = OpenRecordset(rows, connection, LinksQuery); !opened)
+        return opened;
+    links.reserve(rows->RecordCount());
+    for (qsizetype i = 0; i < rows->RecordCount(); ++i, rows->MoveNext()) {
+        if (const Recordset::Value link = rows->field(LinkColumn))
             links.insert(*link);
     }
-    return links;
+    return Status::success();
 }
 
 Status addRow(Recordset& dictionary, const QString& key, const QString& link)
@@ -70,9 +75,8 @@ bool isBlank(const Recordset::Value& value) { return !value || value->isEmpty();
 
 // Looks each Link up in a set of the dictionary's Links, which grows with every stored row, so
 // a Link that comes twice in the update file is added once.
-Status storeNewRows(Recordset& update, Recordset& dictionary, MergeResult& result)
+Status storeNewRows(Recordset& update, QSet<QString> knownLinks, Recordset& dictionary, MergeResult& result)
 {
-    QSet<QString> knownLinks = linksOf(dictionary);
     update.MoveFirst();
     for (qsizetype i = 0; i < update.RecordCount(); ++i, update.MoveNext()) {
         const Recordset::Value key = update.field(KeyColumn);
@@ -103,15 +107,27 @@ Status finishRollback(Connection& connection)
     return OpenConnection(reopened, path);
 }
 
-MergeResult mergeMarkedRows(Recordset& update, Connection& connection, Recordset& dictionary)
+// The Links are read inside the transaction, so no other writer can add one between the read
+// and the rows stored after it.
+Status storeInTransaction(Recordset& update, Connection& connection, MergeResult& result)
+{
+    std::unique_ptr<Recordset> dictionary;
+    if (Status opened = OpenRecordset(dictionary, connection, ColumnsOnlyQuery); !opened)
+        return opened;
+    QSet<QString> knownLinks;
+    if (Status read = readLinks(connection, knownLinks); !read)
+        return read;
+    if (Status stored = storeNewRows(update, std::move(knownLinks), *dictionary, result); !stored)
+        return stored;
+    return connection.CommitTrans();
+}
+
+MergeResult mergeMarkedRows(Recordset& update, Connection& connection)
 {
     if (Status begun = connection.BeginTrans(); !begun)
         return failure(begun.error());
     MergeResult result = endedWith(MergeOutcome::Merged);
-    Status stored = storeNewRows(update, dictionary, result);
-    if (stored)
-        stored = connection.CommitTrans();
-    if (!stored) {
+    if (Status stored = storeInTransaction(update, connection, result); !stored) {
         if (Status restored = finishRollback(connection); !restored)
             return endedWith(MergeOutcome::Unfinished, stored.error() + QLatin1Char('\r') + restored.error());
         return failure(stored.error());
@@ -130,8 +146,8 @@ MergeResult MergeUpdateFile(const QString& updatePath, const QString& dictionary
     // depend on the state of the dictionary.
     if (const std::optional<MergeOutcome> refusal = refusalOf(*update.rows))
         return endedWith(*refusal);
-    Dictionary dictionary;
-    if (Status opened = OpenDictionary(dictionary, dictionaryPath); !opened)
+    std::unique_ptr<Connection> dictionary;
+    if (Status opened = OpenConnection(dictionary, dictionaryPath); !opened)
         return failure(opened.error());
-    return mergeMarkedRows(*update.rows, *dictionary.connection, *dictionary.rows);
+    return mergeMarkedRows(*update.rows, *dictionary);
 }

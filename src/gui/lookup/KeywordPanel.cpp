@@ -2,9 +2,9 @@
 
 #include "core/common/ProgramState.h"
 #include "core/dictionary/modDB.h"
-#include "core/lookup/KeywordList.h"
 #include "core/lookup/modDict.h"
 #include "core/platform/twips.h"
+#include "gui/lookup/KeywordListModel.h"
 #include "gui/platform/controls.h"
 #include "gui/platform/msgbox.h"
 
@@ -16,7 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 
@@ -39,10 +39,10 @@ void KeywordPanel::connectHandlers()
     // The web views search for whatever the box holds; they read it from the program's state.
     KeywordText = txtKey->text();
     connect(txtKey, &QLineEdit::textChanged, this, [](const QString& text) { KeywordText = text; });
-    connect(lstKeys, &QTreeWidget::itemClicked, this, &KeywordPanel::lstKeys_Click);
+    connect(lstKeys, &QTreeView::clicked, this, &KeywordPanel::lstKeys_Click);
     // Activation is a double click on an item, or Enter on the list for keyboard users. A double
     // click where no item lies (an empty list, or below the last item) is caught by the filter.
-    connect(lstKeys, &QTreeWidget::itemActivated, this, &KeywordPanel::lstKeys_DblClick);
+    connect(lstKeys, &QTreeView::activated, this, &KeywordPanel::lstKeys_DblClick);
     lstKeys->viewport()->installEventFilter(this);
     connect(txtKey, &QLineEdit::textChanged, this, &KeywordPanel::txtKey_Change);
     txtKey->installEventFilter(this);
@@ -81,9 +81,9 @@ void KeywordPanel::createControls()
     Label1->setBuddy(txtKey);
     cmdSearch = new QPushButton(QStringLiteral("&Search"), this);
 
-    lstKeys = new QTreeWidget(this);
-    lstKeys->setColumnCount(1);
-    lstKeys->setHeaderLabels({QStringLiteral("Keywords")});
+    lstKeys = new QTreeView(this);
+    m_keywords = new KeywordListModel(lstKeys);
+    lstKeys->setModel(m_keywords);
     lstKeys->setRootIsDecorated(false);
     lstKeys->setUniformRowHeights(true);
     lstKeys->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -113,23 +113,16 @@ void KeywordPanel::LoadKeywords()
 {
     // A dictionary that cannot be read at load leaves the list empty; the window still opens,
     // and start-up has told the user why.
-    QStringList keywords;
-    if (!ReadAllKeywords(DataFilePath(), keywords))
-        keywords.clear();
-    ShowKeywords(keywords);
+    std::shared_ptr<const KeywordIndex> index;
+    if (!m_dictionary.Current(DataFilePath(), index))
+        index.reset();
+    m_keywords->ShowAll(index);
     lstKeys->setColumnWidth(0, twips::toPixels(twips::fromPixels(lstKeys->width()) - 200));
 }
 
 void KeywordPanel::ShowKeywords(const QStringList& keywords)
 {
-    QList<QTreeWidgetItem*> items;
-    items.reserve(keywords.size());
-    for (const QString& keyword : keywords)
-        items << new QTreeWidgetItem(QStringList{keyword});
-    lstKeys->setUpdatesEnabled(false);
-    lstKeys->clear();
-    lstKeys->addTopLevelItems(items);
-    lstKeys->setUpdatesEnabled(true);
+    m_keywords->ShowAll(std::make_shared<const KeywordIndex>(KeywordIndex::OfKeywords(keywords)));
 }
 
 void KeywordPanel::FocusKeywordBox()
@@ -144,18 +137,18 @@ void KeywordPanel::txtKey_Change()
 {
     if (!TrimSpaces(txtKey->text()).isEmpty())
         return;
-    QStringList keywords;
-    if (Status read = ReadAllKeywords(DataFilePath(), keywords); !read) {
+    std::shared_ptr<const KeywordIndex> index;
+    if (Status read = m_dictionary.Current(DataFilePath(), index); !read) {
         msgbox::MsgBox(QStringLiteral("The keyword list cannot be shown.\r%1").arg(read.error()),
                        msgbox::vbInformation);
         return;
     }
-    ShowKeywords(keywords);
+    m_keywords->ShowAll(index);
 }
 
-bool KeywordPanel::openDictionary(Dictionary& dictionary)
+bool KeywordPanel::readDictionary(std::shared_ptr<const KeywordIndex>& index)
 {
-    const Status opened = OpenDictionary(dictionary, DataFilePath());
+    const Status opened = m_dictionary.Current(DataFilePath(), index);
     if (!opened) {
         msgbox::MsgBox(QStringLiteral("The dictionary cannot be read.\r%1").arg(opened.error()), msgbox::vbInformation);
         txtKey->setFocus();
@@ -165,17 +158,17 @@ bool KeywordPanel::openDictionary(Dictionary& dictionary)
 
 void KeywordPanel::takeSelectedKeyword()
 {
-    const QList<QTreeWidgetItem*> selected = lstKeys->selectedItems();
+    const QModelIndexList selected = lstKeys->selectionModel()->selectedRows();
     if (!selected.isEmpty())
-        txtKey->setText(selected.first()->text(0));
+        txtKey->setText(selected.first().data().toString());
 }
 
 // The page of the first row whose keyword is `term` goes to the home view; a term that is no
 // keyword goes there itself, as long as the list holds anything at all.
-void KeywordPanel::lookUpAndShow(Recordset& rows, const QString& term)
+void KeywordPanel::lookUpAndShow(const KeywordIndex& index, const QString& term)
 {
     LookupValue = term;
-    const LookupResult result = FindKeyword(rows, term);
+    const LookupResult result = index.Find(term);
     if (result.found && result.link)
         LookupValue = *result.link;
     if (saidNothingFound())
@@ -183,23 +176,22 @@ void KeywordPanel::lookUpAndShow(Recordset& rows, const QString& term)
     emit homeViewShowRequested(LookupValue);
 }
 
-void KeywordPanel::listMatches(Recordset& rows, bool wildcard)
+void KeywordPanel::listMatches(const std::shared_ptr<const KeywordIndex>& index, bool wildcard)
 {
-    const QStringList keywords = AllKeywords(rows);
     if (wildcard) {
         LookupValue = StripWildcards(txtKey->text().toLower());
-        ShowKeywords(WildcardMatches(keywords, LookupValue));
+        m_keywords->ShowRows(index, index->WildcardMatches(LookupValue));
     } else {
-        ShowKeywords(ExactMatches(keywords, TrimSpaces(txtKey->text()).toLower()));
+        m_keywords->ShowRows(index, index->ExactMatches(TrimSpaces(txtKey->text()).toLower()));
     }
 }
 
 // An empty box brings every keyword back and asks for a term.
-bool KeywordPanel::refillWhenBoxEmpty(Recordset& rows)
+bool KeywordPanel::refillWhenBoxEmpty(const std::shared_ptr<const KeywordIndex>& index)
 {
     if (!txtKey->text().isEmpty())
         return false;
-    ShowKeywords(AllKeywords(rows));
+    m_keywords->ShowAll(index);
     askForTerm();
     return true;
 }
@@ -213,7 +205,7 @@ void KeywordPanel::askForTerm()
 // The found test: an empty list means nothing was found, which the user is told.
 bool KeywordPanel::saidNothingFound()
 {
-    if (lstKeys->topLevelItemCount() > 0)
+    if (m_keywords->rowCount() > 0)
         return false;
     msgbox::MsgBox(NotFoundMessage, msgbox::vbInformation);
     txtKey->setFocus();
@@ -226,22 +218,22 @@ void KeywordPanel::cmdDisplay_Click()
         emit webSearchRequested();
         return;
     }
-    Dictionary dictionary;
-    if (!openDictionary(dictionary))
+    std::shared_ptr<const KeywordIndex> index;
+    if (!readDictionary(index))
         return;
-    if (refillWhenBoxEmpty(*dictionary.rows))
+    if (refillWhenBoxEmpty(index))
         return;
     takeSelectedKeyword();
-    lookUpAndShow(*dictionary.rows, TrimSpaces(txtKey->text()).toLower());
+    lookUpAndShow(*index, TrimSpaces(txtKey->text()).toLower());
 }
 
 void KeywordPanel::lstKeys_DblClick()
 {
-    Dictionary dictionary;
-    if (!openDictionary(dictionary))
+    std::shared_ptr<const KeywordIndex> index;
+    if (!readDictionary(index))
         return;
     takeSelectedKeyword();
-    lookUpAndShow(*dictionary.rows, TrimSpaces(txtKey->text()));
+    lookUpAndShow(*index, TrimSpaces(txtKey->text()));
 }
 
 void KeywordPanel::cmdSearch_Click()
@@ -254,12 +246,12 @@ void KeywordPanel::cmdSearch_Click()
         emit webSearchRequested();
         return;
     }
-    Dictionary dictionary;
-    if (!openDictionary(dictionary))
+    std::shared_ptr<const KeywordIndex> index;
+    if (!readDictionary(index))
         return;
     // An exact search of an empty table leaves the list as it was.
-    if (optWildCard->isChecked() || dictionary.rows->RecordCount() > 0)
-        listMatches(*dictionary.rows, optWildCard->isChecked());
+    if (optWildCard->isChecked() || index->rowCount() > 0)
+        listMatches(index, optWildCard->isChecked());
     if (saidNothingFound())
         return;
     emit homeViewOpenRequested(TrimSpaces(txtKey->text()));
@@ -273,12 +265,12 @@ void KeywordPanel::txtKey_KeyPress(int keyAscii)
         emit webSearchRequested();
         return;
     }
-    Dictionary dictionary;
-    if (!openDictionary(dictionary))
+    std::shared_ptr<const KeywordIndex> index;
+    if (!readDictionary(index))
         return;
-    if (refillWhenBoxEmpty(*dictionary.rows))
+    if (refillWhenBoxEmpty(index))
         return;
-    listMatches(*dictionary.rows, optWildCard->isChecked());
+    listMatches(index, optWildCard->isChecked());
     if (saidNothingFound())
         return;
     emit homeViewForwardRequested();

@@ -1,14 +1,16 @@
 #pragma once
 
-#include <QWidget>
+#include "core/lookup/KeywordIndexCache.h"
 
+#include <QWidget>
+#include <memory>
+
+class KeywordListModel;
 class QLabel;
-class Recordset;
-struct Dictionary;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTreeWidget;
+class QTreeView;
 
 // The keyword panel on the left of the main window: the search options, the keyword box
 // txtKey, the Search button, the keyword list lstKeys and the Display button.
@@ -30,7 +32,7 @@ public:
     QLabel* Label1;
     QLineEdit* txtKey;
     QPushButton* cmdSearch;
-    QTreeWidget* lstKeys;
+    QTreeView* lstKeys;
     QPushButton* cmdDisplay;
 
     void lstKeys_Click();
@@ -62,11 +64,14 @@ private:
     void placeControls();
     void connectHandlers();
 
-    bool openDictionary(Dictionary& dictionary);
+    bool readDictionary(std::shared_ptr<const KeywordIndex>& index);
     void takeSelectedKeyword();
-    void lookUpAndShow(Recordset& rows, const QString& term);
-    void listMatches(Recordset& rows, bool wildcard);
-    bool refillWhenBoxEmpty(Recordset& rows);
+    void lookUpAndShow(const KeywordIndex& index, const QString& term);
+    void listMatches(const std::shared_ptr<const KeywordIndex>& index, bool wildcard);
+    bool refillWhenBoxEmpty(const std::shared_ptr<const KeywordIndex>& index);
     void askForTerm();
     bool saidNothingFound();
+
+    KeywordListModel* m_keywords;
+    KeywordIndexCache m_dictionary;
 };

@@ -28,7 +28,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QToolBar>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QToolButton>
 
 namespace {

@@ -1,0 +1,216 @@
+#include "core/lookup/KeywordIndex.h"
+
+#include "core/dictionary/Connection.h"
+#include "core/dictionary/modDB.h"
+#include "core/dictionary/Recordset.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+struct Statement {
+    sqlite3_stmt* stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
+
+// The result column a name picks, without regard to letter case; the last of equal names wins,
+// as it does when a recordset reads a column by name. -1 when there is none.
+int columnNamed(sqlite3_stmt* stmt, const char* name)
+{
+    int found = -1;
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+        if (sqlite3_stricmp(sqlite3_column_name(stmt, c), name) == 0)
+            found = c;
+    return found;
+}
+
+// A column's text as stored, or no text (nullptr) for NULL or a missing column.
+const char* textOf(sqlite3_stmt* stmt, int column, int& size)
+{
+    size = -1;
+    if (column < 0 || sqlite3_column_type(stmt, column) == SQLITE_NULL)
+        return nullptr;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    size = sqlite3_column_bytes(stmt, column);
+    return text;
+}
+
+bool execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+// The row of the table that holds buffer position `at`: the last row starting at or before it.
+template <class Spans>
+int rowAt(const Spans& spans, quint32 at)
+{
+    const auto after = std::upper_bound(spans.begin(), spans.end(), at,
+                                        [](quint32 position, const auto& span) { return position < span.start; });
+    return int(after - spans.begin()) - 1;
+}
+
+} // namespace
+
+void KeywordIndex::Texts::append(const char* text, int size)
+{
+    spans.push_back({quint32(bytes.size()), text ? size : -1});
+    if (text)
+        bytes.append(text, size);
+}
+
+QString KeywordIndex::keyword(int row) const { return QString::fromUtf8(m_keys.data(row), m_keys.size(row)); }
+
+void KeywordIndex::Texts::appendAsciiLowered(const char* text, int size)
+{
+    append(text, size);
+    char* lowered = bytes.data() + spans.back().start;
+    std::transform(lowered, lowered + size, lowered, [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
+}
+
+void KeywordIndex::append(const char* key, int keySize, const char* link, int linkSize)
+{
+    // Most keywords are plain ASCII: they are lower-cased byte by byte, without a trip through
+    // QString and back.
+    if (std::all_of(key, key + keySize, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        m_keys.append(key, keySize);
+        m_lowered.appendAsciiLowered(key, keySize);
+        m_links.append(link, linkSize);
+        return;
+    }
+    const QString text = QString::fromUtf8(key, keySize);
+    const QString lowered = text.toLower();
+    if (lowered.size() != text.size())
+        m_irregular.push_back(size());
+    const QByteArray loweredBytes = lowered.toUtf8();
+    m_keys.append(key, keySize);
+    m_lowered.append(loweredBytes.constData(), int(loweredBytes.size()));
+    m_links.append(link, linkSize);
+}
+
+Status KeywordIndex::Read(Connection& connection, KeywordIndex& index, qint64& dataVersion)
+{
+    index = KeywordIndex();
+    sqlite3* db = connection.handle();
+    // One read transaction, so the version belongs to exactly the rows read.
+    if (!execute(db, "BEGIN;"))
+        return Status::failure(queryError(db, connection.path(), QStringLiteral("tarot")));
+    Statement query;
+    int rc = sqlite3_prepare_v2(db, DictionaryQuery.toUtf8().constData(), -1, &query.stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        const int keyColumn = columnNamed(query.stmt, "Key");
+        const int linkColumn = columnNamed(query.stmt, "Link");
+        while ((rc = sqlite3_step(query.stmt)) == SQLITE_ROW) {
+            ++index.m_rowCount;
+            int keySize, linkSize;
+            const char* key = textOf(query.stmt, keyColumn, keySize);
+            if (!key)
+                continue;
+            const char* link = textOf(query.stmt, linkColumn, linkSize);
+            index.append(key, keySize, link, linkSize);
+        }
+    }
+    const Status read = rc == SQLITE_DONE ? Status::success()
+                                          : Status::failure(queryError(db, connection.path(), QStringLiteral("tarot")));
+    dataVersion = connection.DataVersion();
+    execute(db, "COMMIT;");
+    if (!read)
+        index = KeywordIndex();
+    return read;
+}
+
+KeywordIndex KeywordIndex::OfKeywords(const QStringList& keywords)
+{
+    KeywordIndex index;
+    for (const QString& keyword : keywords) {
+        const QByteArray bytes = keyword.toUtf8();
+        index.append(bytes.constData(), int(bytes.size()), nullptr, -1);
+        ++index.m_rowCount;
+    }
+    return index;
+}
+
+LookupResult KeywordIndex::Find(const QString& term) const
+{
+    const QByteArray wanted = term.toLower().toUtf8();
+    for (int row = 0; row < size(); ++row) {
+        if (m_lowered.size(row) == wanted.size() &&
+            std::memcmp(m_lowered.data(row), wanted.constData(), wanted.size()) == 0) {
+            if (m_links.size(row) < 0)
+                return {true, std::nullopt};
+            return {true, QString::fromUtf8(m_links.data(row), m_links.size(row))};
+        }
+    }
+    return {};
+}
+
+template <class Matches>
+std::vector<int> KeywordIndex::rowsWhose(Matches matches) const
+{
+    std::vector<int> rows;
+    for (int row = 0; row < size(); ++row)
+        if (matches(keyword(row)))
+            rows.push_back(row);
+    return rows;
+}
+
+// Rows found in the lower-cased buffer, joined in table order with the rows whose keyword changes
+// length when lower-cased, which only their own text can answer for.
+template <class Matches>
+std::vector<int> KeywordIndex::withIrregularRows(std::vector<int> rows, Matches matches) const
+{
+    if (m_irregular.empty())
+        return rows;
+    std::vector<int> regular;
+    std::set_difference(rows.begin(), rows.end(), m_irregular.begin(), m_irregular.end(), std::back_inserter(regular));
+    std::vector<int> irregular;
+    for (int row : m_irregular)
+        if (matches(keyword(row)))
+            irregular.push_back(row);
+    std::vector<int> joined;
+    std::merge(regular.begin(), regular.end(), irregular.begin(), irregular.end(), std::back_inserter(joined));
+    return joined;
+}
+
+std::vector<int> KeywordIndex::ExactMatches(const QString& term) const
+{
+    const auto matches = [&term](const QString& keyword) { return ExactMatch(keyword, term); };
+    // A term with a broken surrogate pair has no UTF-8 form to compare; each keyword answers alone.
+    if (!term.isValidUtf16())
+        return rowsWhose(matches);
+    std::vector<int> rows;
+    const QByteArray prefix = term.toUtf8();
+    for (int row = 0; row < size(); ++row) {
+        if (m_lowered.size(row) >= prefix.size() &&
+            std::memcmp(m_lowered.data(row), prefix.constData(), prefix.size()) == 0)
+            rows.push_back(row);
+    }
+    return withIrregularRows(std::move(rows), matches);
+}
+
+std::vector<int> KeywordIndex::WildcardMatches(const QString& pattern) const
+{
+    const auto matches = [&pattern](const QString& keyword) { return WildcardMatch(keyword, pattern); };
+    if (!pattern.isValidUtf16() || pattern.isEmpty())
+        return rowsWhose(matches);
+    std::vector<int> rows;
+    const QByteArray needle = pattern.toUtf8();
+    const char* buffer = m_lowered.bytes.constData();
+    const quint32 end = quint32(m_lowered.bytes.size());
+    quint32 from = 0;
+    // One search over all keywords; a hit that runs past its keyword's end spans two keywords.
+    while (from < end) {
+        const void* hit = memmem(buffer + from, end - from, needle.constData(), size_t(needle.size()));
+        if (!hit)
+            break;
+        const quint32 at = quint32(static_cast<const char*>(hit) - buffer);
+        const int row = rowAt(m_lowered.spans, at);
+        const quint32 rowEnd = m_lowered.spans[size_t(row)].start + quint32(m_lowered.size(row));
+        if (at + quint32(needle.size()) <= rowEnd) {
+            rows.push_back(row);
+            from = rowEnd;
+        } else {
+            from = at + 1;
+        }
+    }
+    return withIrregularRows(std::move(rows), matches);
+}

@@ -1,0 +1,61 @@
+#include "core/lookup/KeywordIndexCache.h"
+
+#include "core/dictionary/modDB.h"
+
+#include <QFile>
+#include <sys/stat.h>
+
+namespace {
+
+qint64 nanoseconds(const timespec& time) { return qint64(time.tv_sec) * 1000000000 + time.tv_nsec; }
+
+} // namespace
+
+KeywordIndexCache::FileStamp KeywordIndexCache::stampOf(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {true,
+            quint64(info.st_dev),
+            quint64(info.st_ino),
+            qint64(info.st_size),
+            nanoseconds(info.st_mtim),
+            nanoseconds(info.st_ctim)};
+}
+
+bool KeywordIndexCache::isCurrent(const QString& path, const FileStamp& stamp)
+{
+    return m_index && path == m_path && stamp.exists && stamp == m_stamp &&
+           m_connection->DataVersion() == m_dataVersion;
+}
+
+Status KeywordIndexCache::Current(const QString& path, std::shared_ptr<const KeywordIndex>& index)
+{
+    // Taken before the file is read, so a change made while it is read shows at the next call.
+    const FileStamp stamp = stampOf(path);
+    if (!isCurrent(path, stamp)) {
+        if (Status read = reread(path, stamp); !read)
+            return read;
+    }
+    index = m_index;
+    return Status::success();
+}
+
+Status KeywordIndexCache::reread(const QString& path, const FileStamp& stamp)
+{
+    m_index.reset();
+    m_path = path;
+    m_stamp = stamp;
+    if (Status opened = OpenConnection(m_connection, path); !opened) {
+        m_connection.reset();
+        return opened;
+    }
+    auto index = std::make_shared<KeywordIndex>();
+    if (Status read = KeywordIndex::Read(*m_connection, *index, m_dataVersion); !read) {
+        m_connection.reset();
+        return read;
+    }
+    m_index = std::move(index);
+    return Status::success();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/common/Status.h"
+#include "core/dictionary/Connection.h"
+#include "core/lookup/KeywordIndex.h"
+
+#include <QString>
+#include <memory>
+
+// The keyword index of the dictionary file as it is now. The file is read once per version: each
+// call checks cheaply whether anyone changed it since (another file in its place, another size or
+// modification time, or a commit that PRAGMA data_version on the kept connection reports), and
+// reads it again only then. A file that vanished or became unreadable gives the same error as
+// opening it afresh would.
+class KeywordIndexCache {
+public:
+    Status Current(const QString& path, std::shared_ptr<const KeywordIndex>& index);
+
+private:
+    // What the file system says about the file: enough to see it replaced or rewritten.
+    struct FileStamp {
+        bool exists = false;
+        quint64 device = 0, inode = 0;
+        qint64 size = 0, modified = 0, changed = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static FileStamp stampOf(const QString& path);
+
+    bool isCurrent(const QString& path, const FileStamp& stamp);
+    Status reread(const QString& path, const FileStamp& stamp);
+
+    std::unique_ptr<Connection> m_connection;
+    QString m_path;
+    FileStamp m_stamp;
+    qint64 m_dataVersion = -1;
+    std::shared_ptr<const KeywordIndex> m_index;
+};
