@@ -54,11 +54,8 @@ QString dictionaryWithRows(qsizetype rowCount)
 qsizetype walkKeys(Recordset& rows)
 {
     qsizetype characters = 0;
-    const qsizetype count = rows.RecordCount();
-    if (count > 0)
-        rows.MoveFirst();
-    for (qsizetype i = 0; i < count; ++i, rows.MoveNext()) {
-        if (const Recordset::Value key = rows.field(QStringLiteral("Key")))
+    for (const Recordset& row : rows.Rows()) {
+        if (const Recordset::Value key = row.field(QStringLiteral("Key")))
             characters += key->size();
     }
     return characters;

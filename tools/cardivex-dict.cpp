@@ -5,6 +5,7 @@
 
 #include "core/dictionary/DictionaryFile.h"
 #include "core/dictionary/modDB.h"
+#include "core/update/DictionaryMerge.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -166,29 +167,19 @@ Status runDump(const Invocation& invocation)
     return Status::success();
 }
 
-qsizetype countMarkedRows(Recordset& rows)
+// The program's own verdict on the file as an update file, with its reason.
+QString updateFileVerdictText(const UpdateFileVerdict& verdict)
 {
-    qsizetype marked = 0;
-    if (rows.RecordCount() > 0)
-        rows.MoveFirst();
-    for (qsizetype i = 0; i < rows.RecordCount(); ++i, rows.MoveNext()) {
-        if (rows.field(QStringLiteral("Names")) == UpdateMarker)
-            ++marked;
-    }
-    return marked;
-}
-
-// The program takes an update file only when every row carries the marker, and has nothing to
-// merge from one without rows.
-QString updateFileVerdict(const Recordset& rows, qsizetype marked)
-{
-    if (!rows.hasColumn(QStringLiteral("Names")))
-        return QStringLiteral("no (no Names column)");
-    if (rows.RecordCount() == 0)
+    switch (verdict.refusal().value_or(MergeOutcome::Merged)) {
+    case MergeOutcome::NothingToUpdate:
         return QStringLiteral("no (no rows)");
-    if (marked < rows.RecordCount())
-        return QStringLiteral("no (rows without the marker: %1)").arg(rows.RecordCount() - marked);
-    return QStringLiteral("yes (every row carries the marker)");
+    case MergeOutcome::WrongFile:
+        if (!verdict.hasMarkerColumn)
+            return QStringLiteral("no (no Names column)");
+        return QStringLiteral("no (rows without the marker: %1)").arg(verdict.rows - verdict.markedRows);
+    default:
+        return QStringLiteral("yes (every row carries the marker)");
+    }
 }
 
 Status runCheck(const Invocation& invocation)
@@ -197,12 +188,12 @@ Status runCheck(const Invocation& invocation)
     if (Status opened = OpenDictionary(dictionary, invocation.operands[0], OpenMode::ReadOnly); !opened)
         return opened;
     Recordset& rows = *dictionary.rows;
-    const qsizetype marked = countMarkedRows(rows);
+    const UpdateFileVerdict verdict = JudgeUpdateFile(rows);
     printLine(stdout, QStringLiteral("table tarot: present"));
     printLine(stdout, QStringLiteral("columns: ") + rows.columns().join(QLatin1String(", ")));
     printLine(stdout, QStringLiteral("rows: %1").arg(rows.RecordCount()));
-    printLine(stdout, QStringLiteral("rows marked \"%1\": %2").arg(UpdateMarker).arg(marked));
-    printLine(stdout, QStringLiteral("update file: ") + updateFileVerdict(rows, marked));
+    printLine(stdout, QStringLiteral("rows marked \"%1\": %2").arg(UpdateMarker).arg(verdict.markedRows));
+    printLine(stdout, QStringLiteral("update file: ") + updateFileVerdictText(verdict));
     return Status::success();
 }
 

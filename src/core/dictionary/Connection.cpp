@@ -1,5 +1,7 @@
 #include "core/dictionary/Connection.h"
 
+#include "core/dictionary/Statement.h"
+
 #include <sqlcipher/sqlite3.h>
 
 #include <QByteArray>
@@ -157,11 +159,8 @@ void Connection::RollbackTrans() { sqlite3_exec(m_db, "ROLLBACK;", nullptr, null
 
 qint64 Connection::DataVersion() const
 {
-    sqlite3_stmt* pragma = nullptr;
-    qint64 version = -1;
-    if (sqlite3_prepare_v2(m_db, "PRAGMA data_version;", -1, &pragma, nullptr) == SQLITE_OK &&
-        sqlite3_step(pragma) == SQLITE_ROW)
-        version = sqlite3_column_int64(pragma, 0);
-    sqlite3_finalize(pragma);
-    return version;
+    const Statement pragma(m_db, QStringLiteral("PRAGMA data_version;"));
+    if (pragma.isPrepared() && sqlite3_step(pragma.handle()) == SQLITE_ROW)
+        return sqlite3_column_int64(pragma.handle(), 0);
+    return -1;
 }

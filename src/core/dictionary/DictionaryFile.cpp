@@ -1,8 +1,9 @@
 #include "core/dictionary/DictionaryFile.h"
 
-#include <sqlcipher/sqlite3.h>
-
+#include "core/dictionary/Statement.h"
 #include "core/platform/runtime.h"
+
+#include <sqlcipher/sqlite3.h>
 
 #include <QDir>
 #include <QFile>
@@ -24,11 +25,6 @@ const Recordset::Value& valueOf(const DictionaryRow& row, const QString& column)
     return none;
 }
 
-QString quoted(const QString& identifier)
-{
-    return QLatin1Char('"') + QString(identifier).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-}
-
 class NewFile {
 public:
     ~NewFile() { sqlite3_close_v2(db); }
@@ -43,16 +39,10 @@ public:
 
 Status insertRows(NewFile& file, const std::vector<DictionaryRow>& rows, const FileLayout& layout)
 {
-    QStringList names, marks;
-    for (const QString& column : layout.columns) {
-        names << quoted(column);
-        marks << QStringLiteral("?");
-    }
-    const QString insert =
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(layout.table), names.join(','), marks.join(','));
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(file.db, insert.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
+    const Statement insert(file.db, InsertStatementText(layout.table, layout.columns));
+    if (!insert.isPrepared())
         return Status::failure(file.error());
+    sqlite3_stmt* stmt = insert.handle();
     for (const DictionaryRow& row : rows) {
         for (int c = 0; c < layout.columns.size(); ++c) {
             const Recordset::Value& value = valueOf(row, layout.columns[c]);
@@ -61,13 +51,10 @@ Status insertRows(NewFile& file, const std::vector<DictionaryRow>& rows, const F
             else
                 sqlite3_bind_null(stmt, c + 1);
         }
-        if (sqlite3_step(stmt) != SQLITE_DONE) {
-            sqlite3_finalize(stmt);
+        if (sqlite3_step(stmt) != SQLITE_DONE)
             return Status::failure(file.error());
-        }
         sqlite3_reset(stmt);
     }
-    sqlite3_finalize(stmt);
     return Status::success();
 }
 
@@ -90,9 +77,10 @@ Status CreateDictionaryFile(const QString& path, const std::vector<DictionaryRow
     password.replace('\'', "''");
     QStringList columns;
     for (const QString& column : layout.columns)
-        columns << quoted(column) + QStringLiteral(" TEXT");
-    const QByteArray create =
-        QStringLiteral("CREATE TABLE %1 (%2);").arg(quoted(layout.table), columns.join(QLatin1String(", "))).toUtf8();
+        columns << QuotedIdentifier(column) + QStringLiteral(" TEXT");
+    const QByteArray create = QStringLiteral("CREATE TABLE %1 (%2);")
+                                  .arg(QuotedIdentifier(layout.table), columns.join(QLatin1String(", ")))
+                                  .toUtf8();
     if (!file.exec("PRAGMA key = '" + password + "';") || !file.exec(create) || !file.exec("BEGIN;"))
         return Status::failure(QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, file.error()));
     if (Status inserted = insertRows(file, rows, layout); !inserted)
@@ -110,11 +98,9 @@ Status ReadDictionaryFile(const QString& path, std::vector<DictionaryRow>& rows)
         return opened;
     Recordset& rs = *dictionary.rows;
     rows.reserve(size_t(rs.RecordCount()));
-    if (rs.RecordCount() > 0)
-        rs.MoveFirst();
-    for (qsizetype i = 0; i < rs.RecordCount(); ++i, rs.MoveNext())
+    for (const Recordset& row : rs.Rows())
         rows.push_back(
-            {rs.field(QStringLiteral("Key")), rs.field(QStringLiteral("Link")), rs.field(QStringLiteral("Names"))});
+            {row.field(QStringLiteral("Key")), row.field(QStringLiteral("Link")), row.field(QStringLiteral("Names"))});
     return Status::success();
 }
 

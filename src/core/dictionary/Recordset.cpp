@@ -8,11 +8,6 @@
 
 namespace {
 
-struct Statement {
-    sqlite3_stmt* stmt = nullptr;
-    ~Statement() { sqlite3_finalize(stmt); }
-};
-
 Recordset::Value columnText(sqlite3_stmt* stmt, int column)
 {
     if (sqlite3_column_type(stmt, column) == SQLITE_NULL)
@@ -47,26 +42,26 @@ Status Recordset::Open(const QString& source, Connection& connection, int /*curs
     m_columns.clear();
     m_columnByLowerName.clear();
     m_current = 0;
-    m_insert.reset();
+    m_insert = Statement();
     if (!connection.isOpen())
         return Status::failure(QStringLiteral("The file \"%1\" is not open.").arg(connection.path()));
 
     sqlite3* db = connection.handle();
-    Statement query;
-    if (sqlite3_prepare_v2(db, source.toUtf8().constData(), -1, &query.stmt, nullptr) != SQLITE_OK)
+    const Statement query(db, source);
+    if (!query.isPrepared())
         return Status::failure(queryError(db, connection.path(), m_table));
 
-    const int columns = sqlite3_column_count(query.stmt);
+    const int columns = sqlite3_column_count(query.handle());
     for (int c = 0; c < columns; ++c) {
-        m_columns << QString::fromUtf8(sqlite3_column_name(query.stmt, c));
+        m_columns << QString::fromUtf8(sqlite3_column_name(query.handle(), c));
         m_columnByLowerName.insert(m_columns.last().toLower(), c);
     }
     int rc;
-    while ((rc = sqlite3_step(query.stmt)) == SQLITE_ROW) {
+    while ((rc = sqlite3_step(query.handle())) == SQLITE_ROW) {
         std::vector<Value> row;
         row.reserve(columns);
         for (int c = 0; c < columns; ++c)
-            row.push_back(columnText(query.stmt, c));
+            row.push_back(columnText(query.handle(), c));
         m_rows.push_back(std::move(row));
     }
     if (rc != SQLITE_DONE) {
@@ -86,24 +81,14 @@ Recordset::Value Recordset::field(const QString& name) const
     return m_rows[size_t(m_current)][size_t(column)];
 }
 
-void Recordset::Finalize::operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
-
 Status Recordset::prepareInsert()
 {
-    if (m_insert)
+    if (m_insert.isPrepared())
         return Status::success();
-    QStringList names, marks;
-    for (const QString& column : std::as_const(m_columns)) {
-        names << QLatin1Char('"') + column + QLatin1Char('"');
-        marks << QStringLiteral("?");
-    }
-    const QString insert =
-        QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)").arg(m_table, names.join(','), marks.join(','));
     sqlite3* db = m_connection->handle();
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, insert.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
+    m_insert = Statement(db, InsertStatementText(m_table, m_columns));
+    if (!m_insert.isPrepared())
         return Status::failure(queryError(db, m_connection->path(), m_table));
-    m_insert.reset(statement);
     return Status::success();
 }
 
@@ -128,7 +113,7 @@ Status Recordset::Update()
     if (Status prepared = prepareInsert(); !prepared)
         return prepared;
     sqlite3* db = m_connection->handle();
-    sqlite3_stmt* statement = m_insert.get();
+    sqlite3_stmt* statement = m_insert.handle();
     for (size_t c = 0; c < row.size(); ++c) {
         if (row[c])
             sqlite3_bind_text(statement, int(c + 1), row[c]->toUtf8().constData(), -1, SQLITE_TRANSIENT);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/Status.h"
+#include "core/dictionary/Statement.h"
 
 #include <QHash>
 #include <QString>
@@ -30,6 +31,11 @@ public:
     void MoveFirst() { m_current = 0; }
     void MoveNext() { ++m_current; }
 
+    class RowRange;
+    // Every row from the first, each made the current row in turn, so a walk reads
+    // `for (const Recordset& row : rows.Rows()) … row.field("Key") …`.
+    RowRange Rows();
+
     bool hasColumn(const QString& name) const { return columnIndex(name) >= 0; }
     // The result's column names, in result order.
     const QStringList& columns() const { return m_columns; }
@@ -47,10 +53,6 @@ private:
     int columnIndex(const QString& name) const;
     Status prepareInsert();
 
-    struct Finalize {
-        void operator()(sqlite3_stmt* statement) const;
-    };
-
     Connection* m_connection = nullptr;
     QString m_table;
     QStringList m_columns;
@@ -59,8 +61,41 @@ private:
     qsizetype m_current = 0;
     std::optional<std::vector<Value>> m_pending;
     // Prepared at the first Update and reused for every row stored after it.
-    std::unique_ptr<sqlite3_stmt, Finalize> m_insert;
+    Statement m_insert;
 };
+
+class Recordset::RowRange {
+public:
+    class iterator {
+    public:
+        iterator(Recordset& rows, qsizetype row) : m_rows(&rows), m_row(row) {}
+        Recordset& operator*() const { return *m_rows; }
+        iterator& operator++()
+        {
+            m_rows->MoveNext();
+            ++m_row;
+            return *this;
+        }
+        bool operator!=(const iterator& other) const { return m_row != other.m_row; }
+
+    private:
+        Recordset* m_rows;
+        qsizetype m_row;
+    };
+
+    explicit RowRange(Recordset& rows) : m_rows(rows) {}
+    iterator begin()
+    {
+        m_rows.MoveFirst();
+        return iterator(m_rows, 0);
+    }
+    iterator end() { return iterator(m_rows, m_rows.RecordCount()); }
+
+private:
+    Recordset& m_rows;
+};
+
+inline Recordset::RowRange Recordset::Rows() { return RowRange(*this); }
 
 // What a user is told when a query on the file at `path` failed on `db`.
 QString queryError(sqlite3* db, const QString& path, const QString& table);

@@ -3,6 +3,7 @@
 #include "core/dictionary/Connection.h"
 #include "core/dictionary/modDB.h"
 #include "core/dictionary/Recordset.h"
+#include "core/dictionary/Statement.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -10,11 +11,6 @@
 #include <cstring>
 
 namespace {
-
-struct Statement {
-    sqlite3_stmt* stmt = nullptr;
-    ~Statement() { sqlite3_finalize(stmt); }
-};
 
 // The result column a name picks, without regard to letter case; the last of equal names wins,
 // as it does when a recordset reads a column by name. -1 when there is none.
@@ -94,18 +90,18 @@ Status KeywordIndex::Read(Connection& connection, KeywordIndex& index, qint64& d
     // One read transaction, so the version belongs to exactly the rows read.
     if (!execute(db, "BEGIN;"))
         return Status::failure(queryError(db, connection.path(), QStringLiteral("tarot")));
-    Statement query;
-    int rc = sqlite3_prepare_v2(db, DictionaryQuery.toUtf8().constData(), -1, &query.stmt, nullptr);
-    if (rc == SQLITE_OK) {
-        const int keyColumn = columnNamed(query.stmt, "Key");
-        const int linkColumn = columnNamed(query.stmt, "Link");
-        while ((rc = sqlite3_step(query.stmt)) == SQLITE_ROW) {
+    const Statement query(db, DictionaryQuery);
+    int rc = query.isPrepared() ? SQLITE_OK : SQLITE_ERROR;
+    if (query.isPrepared()) {
+        const int keyColumn = columnNamed(query.handle(), "Key");
+        const int linkColumn = columnNamed(query.handle(), "Link");
+        while ((rc = sqlite3_step(query.handle())) == SQLITE_ROW) {
             ++index.m_rowCount;
             int keySize, linkSize;
-            const char* key = textOf(query.stmt, keyColumn, keySize);
+            const char* key = textOf(query.handle(), keyColumn, keySize);
             if (!key)
                 continue;
-            const char* link = textOf(query.stmt, linkColumn, linkSize);
+            const char* link = textOf(query.handle(), linkColumn, linkSize);
             index.append(key, keySize, link, linkSize);
         }
     }

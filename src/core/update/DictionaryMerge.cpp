@@ -21,29 +21,6 @@ MergeResult endedWith(MergeOutcome outcome, const QString& error = QString())
 
 MergeResult failure(const QString& error) { return endedWith(MergeOutcome::Failed, error); }
 
-// Every row is checked before anything is written, so a wrong file never leaves half a merge
-// behind. A table without a Names column carries no marker at all.
-bool everyRowIsMarked(Recordset& update)
-{
-    if (!update.hasColumn(NamesColumn))
-        return false;
-    update.MoveFirst();
-    for (qsizetype i = 0; i < update.RecordCount(); ++i, update.MoveNext()) {
-        if (update.field(NamesColumn) != UpdateMarker)
-            return false;
-    }
-    return true;
-}
-
-std::optional<MergeOutcome> refusalOf(Recordset& update)
-{
-    if (update.RecordCount() == 0)
-        return MergeOutcome::NothingToUpdate;
-    if (!everyRowIsMarked(update))
-        return MergeOutcome::WrongFile;
-    return std::nullopt;
-}
-
 // The dictionary's rows are never loaded whole: only its Links are read, with one narrow query.
 const QString LinksQuery = QStringLiteral("Select Link from tarot");
 // The table's columns with none of its rows, for storing new rows through.
@@ -77,10 +54,9 @@ bool isBlank(const Recordset::Value& value) { return !value || value->isEmpty();
 // a Link that comes twice in the update file is added once.
 Status storeNewRows(Recordset& update, QSet<QString> knownLinks, Recordset& dictionary, MergeResult& result)
 {
-    update.MoveFirst();
-    for (qsizetype i = 0; i < update.RecordCount(); ++i, update.MoveNext()) {
-        const Recordset::Value key = update.field(KeyColumn);
-        const Recordset::Value link = update.field(LinkColumn);
+    for (const Recordset& row : update.Rows()) {
+        const Recordset::Value key = row.field(KeyColumn);
+        const Recordset::Value link = row.field(LinkColumn);
         if (isBlank(key) || isBlank(link)) {
             ++result.incomplete;
         } else if (knownLinks.contains(*link)) {
@@ -144,10 +120,33 @@ MergeResult MergeUpdateFile(const QString& updatePath, const QString& dictionary
         return endedWith(MergeOutcome::NothingToUpdate, opened.error());
     // The update file is judged before the dictionary is opened, so its verdict does not
     // depend on the state of the dictionary.
-    if (const std::optional<MergeOutcome> refusal = refusalOf(*update.rows))
+    if (const std::optional<MergeOutcome> refusal = JudgeUpdateFile(*update.rows).refusal())
         return endedWith(*refusal);
     std::unique_ptr<Connection> dictionary;
     if (Status opened = OpenConnection(dictionary, dictionaryPath); !opened)
         return failure(opened.error());
     return mergeMarkedRows(*update.rows, *dictionary);
+}
+
+// Every row is checked before anything is written, so a wrong file never leaves half a merge
+// behind. A table without a Names column carries no marker at all.
+UpdateFileVerdict JudgeUpdateFile(Recordset& update)
+{
+    UpdateFileVerdict verdict;
+    verdict.hasMarkerColumn = update.hasColumn(NamesColumn);
+    verdict.rows = update.RecordCount();
+    for (const Recordset& row : update.Rows()) {
+        if (row.field(NamesColumn) == UpdateMarker)
+            ++verdict.markedRows;
+    }
+    return verdict;
+}
+
+std::optional<MergeOutcome> UpdateFileVerdict::refusal() const
+{
+    if (rows == 0)
+        return MergeOutcome::NothingToUpdate;
+    if (!hasMarkerColumn || markedRows < rows)
+        return MergeOutcome::WrongFile;
+    return std::nullopt;
 }

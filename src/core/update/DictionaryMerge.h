@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+
+class Recordset;
 
 // Merging an update file into the dictionary. An update file is a dictionary file whose every
 // row carries the marker "astro" in Names; each of its rows whose Link the dictionary does not
@@ -22,6 +25,20 @@ struct MergeResult {
     int incomplete = 0; // rows without a Key or a Link, which are left out
     QString error;      // why the update file was unreadable, or why the dictionary was not changed
 };
+
+// What the merge makes of an update file's rows before it writes anything; the maintainer's
+// tool shows the same verdict.
+struct UpdateFileVerdict {
+    bool hasMarkerColumn = false; // a Names column
+    qsizetype rows = 0;
+    qsizetype markedRows = 0; // rows whose Names is the marker
+
+    // NothingToUpdate for a file without rows, WrongFile when a row lacks the marker (or there
+    // is no Names column); nothing when the file may be merged.
+    std::optional<MergeOutcome> refusal() const;
+};
+
+UpdateFileVerdict JudgeUpdateFile(Recordset& update);
 
 // Opens the update file read-only and the dictionary read-write, both with the dictionary's
 // password, and merges.
