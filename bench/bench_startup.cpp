@@ -187,6 +187,7 @@ void BM_StartupAgainstBareWebView(benchmark::State& state)
 
 BENCHMARK(BM_StartupAgainstBareWebView)
     ->Arg(1000)
+    ->Arg(32768)
     ->Arg(1000000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
