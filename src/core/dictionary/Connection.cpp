@@ -12,6 +12,8 @@
 
 #include <openssl/evp.h>
 
+#include <future>
+
 namespace {
 
 // SQLCipher 3 derives the page key from the password and the file's 16-byte salt with
@@ -32,14 +34,26 @@ QByteArray readSalt(const QString& path)
     return salt.size() == SaltSize ? salt : QByteArray();
 }
 
+// The keys derived so far. Whoever asks for a key first derives it while holding the lock, so a
+// second asker waits for that one derivation instead of starting another.
+struct KeyCache {
+    QMutex mutex;
+    QHash<QByteArray, QByteArray> pragmas;
+};
+
+KeyCache& keyCache()
+{
+    static KeyCache cache;
+    return cache;
+}
+
 QByteArray rawKeyPragma(const QString& password, const QByteArray& salt)
 {
-    static QMutex mutex;
-    static QHash<QByteArray, QByteArray> cache;
+    KeyCache& cache = keyCache();
     const QByteArray id = password.toUtf8() + '\0' + salt;
-    QMutexLocker lock(&mutex);
-    auto found = cache.constFind(id);
-    if (found != cache.cend())
+    QMutexLocker lock(&cache.mutex);
+    auto found = cache.pragmas.constFind(id);
+    if (found != cache.pragmas.cend())
         return *found;
     // OpenSSL's PBKDF2 is the one SQLCipher itself uses, and twice as fast as Qt's: this is paid
     // at every start of the program.
@@ -49,7 +63,7 @@ QByteArray rawKeyPragma(const QString& password, const QByteArray& salt)
                            reinterpret_cast<const unsigned char*>(salt.constData()), int(salt.size()), KdfIterations,
                            KeySize, reinterpret_cast<unsigned char*>(key.data()));
     const QByteArray pragma = "PRAGMA key = \"x'" + key.toHex() + "'\";";
-    cache.insert(id, pragma);
+    cache.pragmas.insert(id, pragma);
     return pragma;
 }
 
@@ -61,6 +75,20 @@ QByteArray passwordPragma(const QString& password)
 }
 
 } // namespace
+
+void DeriveKeyAhead(const QString& path, const QString& password)
+{
+    // The cache is made before the worker, so it outlives the worker at the program's end, when
+    // the worker's future waits for it.
+    keyCache();
+    static std::future<void> ahead;
+    if (ahead.valid())
+        ahead.wait();
+    ahead = std::async(std::launch::async, [path, password] {
+        if (const QByteArray salt = readSalt(path); !salt.isEmpty())
+            rawKeyPragma(password, salt);
+    });
+}
 
 ConnectionTarget ParseConnectionString(const QString& connectionString)
 {

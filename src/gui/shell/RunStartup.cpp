@@ -1,5 +1,6 @@
 #include "gui/shell/RunStartup.h"
 
+#include "core/dictionary/Connection.h"
 #include "core/dictionary/DictionaryFile.h"
 #include "core/dictionary/modDB.h"
 #include "core/platform/runtime.h"
@@ -44,12 +45,16 @@ void RunStartup()
         Refuse(AlreadyRunningMessage);
         return;
     }
-    // The window still opens, with an empty list; the user is told once why it is empty.
-    if (Status readable = CheckDictionary(DataFilePath()); !readable)
-        msgbox::MsgBox(UnreadableDictionaryMessage.arg(readable.error()), msgbox::vbInformation);
+    DeriveKeyAhead(DataFilePath(), DictionaryPassword);
     CheckUpdateReminder();
     CheckOnline();
-    forms::form<MDI>().ShowAtStart();
+    // Built while the key is derived, and still hidden.
+    MDI& mainWindow = forms::form<MDI>();
+    // The window still opens, with an empty list; the user is told once, before it shows, why it
+    // is empty.
+    if (Status readable = CheckDictionary(DataFilePath()); !readable)
+        msgbox::MsgBox(UnreadableDictionaryMessage.arg(readable.error()), msgbox::vbInformation);
+    mainWindow.ShowAtStart();
     forms::form<frmMain>().show();
     // Showing the home view moved the focus into its page; a user types a keyword first.
     forms::form<MDI>().picLeft->FocusKeywordBox();
