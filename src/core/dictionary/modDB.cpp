@@ -34,5 +34,5 @@ Status CheckDictionary(const QString& path)
     if (Status opened = OpenConnection(connection, path); !opened)
         return opened;
     std::unique_ptr<Recordset> noRows;
-    return OpenRecordset(noRows, *connection, DictionaryQuery + QStringLiteral(" limit 0"));
+    return OpenRecordset(noRows, *connection, ColumnsOnlyQuery);
 }

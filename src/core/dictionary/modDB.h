@@ -11,6 +11,9 @@
 inline const QString DataFileName = QStringLiteral("tarot.dll");
 inline const QString DictionaryPassword = QStringLiteral("Tq8Wn4Lk2Rv7Yh5Zc3");
 inline const QString DictionaryQuery = QStringLiteral("Select * from tarot");
+// The table's columns with none of its rows: a check that the table is there, or a recordset to
+// store new rows through.
+inline const QString ColumnsOnlyQuery = DictionaryQuery + QStringLiteral(" limit 0");
 inline const QString UpdateMarker = QStringLiteral("astro");
 
 enum class OpenMode { ReadWrite, ReadOnly };

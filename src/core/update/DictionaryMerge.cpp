@@ -23,8 +23,6 @@ MergeResult failure(const QString& error) { return endedWith(MergeOutcome::Faile
 
 // The dictionary's rows are never loaded whole: only its Links are read, with one narrow query.
 const QString LinksQuery = QStringLiteral("Select Link from tarot");
-// The table's columns with none of its rows, for storing new rows through.
-const QString ColumnsOnlyQuery = DictionaryQuery + QStringLiteral(" limit 0");
 
 Status readLinks(Connection& connection, QSet<QString>& links)
 {
@@ -32,8 +30,8 @@ Status readLinks(Connection& connection, QSet<QString>& links)
     if (Status opened = OpenRecordset(rows, connection, LinksQuery); !opened)
         return opened;
     links.reserve(rows->RecordCount());
-    for (qsizetype i = 0; i < rows->RecordCount(); ++i, rows->MoveNext()) {
-        if (const Recordset::Value link = rows->field(LinkColumn))
+    for (const Recordset& row : rows->Rows()) {
+        if (const Recordset::Value link = row.field(LinkColumn))
             links.insert(*link);
     }
     return Status::success();
@@ -73,7 +71,7 @@ Status storeNewRows(Recordset& update, QSet<QString> knownLinks, Recordset& dict
 
 // A failed write, on a full disk for one, can leave the rollback unfinished: the file grown and
 // its journal beside it. Opening the file for writing again plays the journal back, so the file
-// is byte for byte as it was before the user is told so.
+// holds what it held before the user is told so, and no journal is left.
 Status finishRollback(Connection& connection)
 {
     connection.RollbackTrans();
