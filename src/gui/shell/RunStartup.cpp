@@ -36,8 +36,10 @@ void RunStartup()
     QGuiApplication::setWindowIcon(ApplicationIcon());
     // An installed program works on the user's copy; when it cannot be made, the file test
     // below finds it missing, and the refusal says why.
-    const Status prepared = PrepareUserCopy(CurrentDictionaryPlaces());
-    if (!runtime::normalFileExists(DataFilePath())) {
+    const DictionaryPlaces places = CurrentDictionaryPlaces();
+    const Status prepared = PrepareUserCopy(places);
+    const QString dictionary = ChooseDataFile(places);
+    if (!runtime::normalFileExists(dictionary)) {
         Refuse(prepared ? MissingFilesMessage : MissingFilesMessage + '\r' + prepared.error());
         return;
     }
@@ -45,17 +47,17 @@ void RunStartup()
         Refuse(AlreadyRunningMessage);
         return;
     }
-    DeriveKeyAhead(DataFilePath(), DictionaryPassword);
+    DeriveKeyAhead(dictionary, DictionaryPassword);
     CheckUpdateReminder();
     CheckOnline();
     // Built while the key is derived, and still hidden.
     MDI& mainWindow = forms::form<MDI>();
     // The window still opens, with an empty list; the user is told once, before it shows, why it
     // is empty.
-    if (Status readable = CheckDictionary(DataFilePath()); !readable)
+    if (Status readable = CheckDictionary(dictionary); !readable)
         msgbox::MsgBox(UnreadableDictionaryMessage.arg(readable.error()), msgbox::vbInformation);
     mainWindow.ShowAtStart();
     forms::form<frmMain>().show();
     // Showing the home view moved the focus into its page; a user types a keyword first.
-    forms::form<MDI>().picLeft->FocusKeywordBox();
+    mainWindow.picLeft->FocusKeywordBox();
 }

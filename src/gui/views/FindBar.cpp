@@ -48,17 +48,16 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != txtFind)
         return QWidget::eventFilter(watched, event);
-    // Only these two kinds are key events; every other event passes untouched.
-    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
-        return false;
-    const auto* key = static_cast<QKeyEvent*>(event);
     // Esc closes this bar rather than stopping the page, which the main window binds it to.
-    if (event->type() == QEvent::ShortcutOverride && key->key() == Qt::Key_Escape) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            return false;
         event->accept();
         return true;
     }
     if (event->type() != QEvent::KeyPress)
         return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Escape) {
         dismiss();
         return true;
