@@ -49,6 +49,7 @@ private:
 
 int main(int argc, char* argv[])
 {
+    ReadDictionaryAhead();
     QApplication app(argc, argv);
     const int keywords = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 0;
     const bool untilLoaded = argc > 2 && qstrcmp(argv[2], "loaded") == 0;

@@ -44,6 +44,7 @@ int main(int argc, char* argv[])
     // desktop shows the running program under its launcher.
     QApplication::setApplicationName(QStringLiteral("Cardivex"));
     QApplication::setDesktopFileName(QStringLiteral(CARDIVEX_DESKTOP_ID));
+    ReadDictionaryAhead();
     QApplication app(argc, argv);
     RunStartup();
     return app.exec();

@@ -19,17 +19,48 @@ QStringList keywordsOf(const KeywordIndex& index, const std::vector<int>& rows)
     return keywords;
 }
 
-// Another program's change to the file: one statement on a connection of its own.
+// Another program's change to the file: one statement on a connection of its own, waiting as
+// a program would while a reader holds the file.
 bool changeOnTheSide(const QString& path, const char* sql)
 {
     sqlite3* db = nullptr;
     const QByteArray key = "PRAGMA key = '" + DictionaryPassword.toUtf8() + "';";
     const bool done =
         sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_busy_timeout(db, 2000) == SQLITE_OK &&
         sqlite3_exec(db, key.constData(), nullptr, nullptr, nullptr) == SQLITE_OK &&
         sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close_v2(db);
     return done;
+}
+
+// Makes one of the changes the index must notice; false when the change itself failed.
+bool applyChange(const QString& change, const TempAppDir& dir)
+{
+    const QString path = dir.dictionaryPath();
+    if (change == "rename")
+        return changeOnTheSide(path, "UPDATE tarot SET Key = 'Stars' WHERE Key = 'Moons';");
+    if (change == "replace") {
+        dir.writeDictionary({{"The Moon", "m", {}}});
+        return true;
+    }
+    if (change == "merge") {
+        const QString update = dir.filePath(QStringLiteral("update.mdb"));
+        return CreateDictionaryFile(update, {{"The Sun", "s", UpdateMarker}}).ok() &&
+               MergeUpdateFile(update, path).added == 1;
+    }
+    if (change == "remove")
+        return QFile::remove(path);
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.write(QByteArray(int(file.size()), 'z')) > 0;
+}
+
+// The keywords of the whole index, in table order.
+QStringList allKeywordsOf(const KeywordIndex& index)
+{
+    std::vector<int> all(size_t(index.size()));
+    std::iota(all.begin(), all.end(), 0);
+    return keywordsOf(index, all);
 }
 
 } // namespace
@@ -48,6 +79,9 @@ private slots:
     void findsFirstKeywordInTableOrder();
     void seesEveryChangeAtNextRead_data();
     void seesEveryChangeAtNextRead();
+    void readAheadSeesChangesMadeBeforeItIsTaken_data();
+    void readAheadSeesChangesMadeBeforeItIsTaken();
+    void readAheadIsTakenOnlyForItsFile();
 };
 
 void TestMatching::stripsWildcards_data()
@@ -194,29 +228,47 @@ void TestMatching::seesEveryChangeAtNextRead()
     QVERIFY(dictionary.Current(path, after));
     QCOMPARE(after, before); // nothing changed: the same index
 
-    if (change == "rename") {
-        QVERIFY(changeOnTheSide(path, "UPDATE tarot SET Key = 'Stars' WHERE Key = 'Moons';"));
-    } else if (change == "replace") {
-        dir.writeDictionary({{"The Moon", "m", {}}});
-    } else if (change == "merge") {
-        const QString update = dir.filePath(QStringLiteral("update.mdb"));
-        QVERIFY(CreateDictionaryFile(update, {{"The Sun", "s", UpdateMarker}}));
-        QCOMPARE(MergeUpdateFile(update, path).added, 1);
-    } else if (change == "remove") {
-        QVERIFY(QFile::remove(path));
-    } else {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(file.write(QByteArray(int(file.size()), 'z')) > 0);
-    }
-
+    QVERIFY(applyChange(change, dir));
     const Status read = dictionary.Current(path, after);
     QVERIFY2(read.error().contains(error), qPrintable(read.error()));
-    if (error.isEmpty()) {
-        std::vector<int> all(size_t(after->size()));
-        std::iota(all.begin(), all.end(), 0);
-        QTEST(keywordsOf(*after, all), "keywords");
-    }
+    if (error.isEmpty())
+        QTEST(allKeywordsOf(*after), "keywords");
+}
+
+void TestMatching::readAheadSeesChangesMadeBeforeItIsTaken_data() { seesEveryChangeAtNextRead_data(); }
+
+// Start-up reads the file on a worker while the program makes its windows; whether the change
+// comes before or after that read, the list the window takes shows the file as it is.
+void TestMatching::readAheadSeesChangesMadeBeforeItIsTaken()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, error);
+    TempAppDir dir;
+    dir.writeDictionary({{"Tower", "t", {}}, {"Moons", "m", {}}});
+    KeywordIndexCache::ReadAhead(dir.dictionaryPath());
+    QVERIFY(applyChange(change, dir));
+
+    KeywordIndexCache dictionary;
+    std::shared_ptr<const KeywordIndex> index;
+    const Status read = dictionary.Current(dir.dictionaryPath(), index);
+    QVERIFY2(read.error().contains(error), qPrintable(read.error()));
+    if (error.isEmpty())
+        QTEST(allKeywordsOf(*index), "keywords");
+}
+
+void TestMatching::readAheadIsTakenOnlyForItsFile()
+{
+    TempAppDir started, asked;
+    started.writeDictionary({{"Tower", "t", {}}});
+    asked.writeDictionary({{"The Moon", "m", {}}});
+    KeywordIndexCache::ReadAhead(started.dictionaryPath());
+
+    KeywordIndexCache dictionary;
+    std::shared_ptr<const KeywordIndex> index;
+    QVERIFY(dictionary.Current(asked.dictionaryPath(), index));
+    QCOMPARE(allKeywordsOf(*index), QStringList{"The Moon"});
+    QVERIFY(dictionary.Current(started.dictionaryPath(), index));
+    QCOMPARE(allKeywordsOf(*index), QStringList{"Tower"});
 }
 
 QTEST_GUILESS_MAIN(TestMatching)

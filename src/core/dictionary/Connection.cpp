@@ -12,7 +12,7 @@
 
 #include <openssl/evp.h>
 
-#include <future>
+#include <fstream>
 
 namespace {
 
@@ -23,15 +23,14 @@ namespace {
 constexpr int SaltSize = 16;
 constexpr int KdfIterations = 64000;
 constexpr int KeySize = 32;
-constexpr int BusyTimeoutMs = 2000;
 
+// Read without a QObject: start-up opens the file on a worker thread before the application
+// object exists, and Qt takes the first thread that makes a QObject for its main thread.
 QByteArray readSalt(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray salt = file.read(SaltSize);
-    return salt.size() == SaltSize ? salt : QByteArray();
+    std::ifstream file(QFile::encodeName(path).toStdString(), std::ios::binary);
+    QByteArray salt(SaltSize, '\0');
+    return file.read(salt.data(), SaltSize) ? salt : QByteArray();
 }
 
 // The keys derived so far. Whoever asks for a key first derives it while holding the lock, so a
@@ -41,10 +40,11 @@ struct KeyCache {
     QHash<QByteArray, QByteArray> pragmas;
 };
 
+// Never destroyed: a file read on a worker thread may still be opened while the program ends.
 KeyCache& keyCache()
 {
-    static KeyCache cache;
-    return cache;
+    static KeyCache* const cache = new KeyCache;
+    return *cache;
 }
 
 QByteArray rawKeyPragma(const QString& password, const QByteArray& salt)
@@ -75,20 +75,6 @@ QByteArray passwordPragma(const QString& password)
 }
 
 } // namespace
-
-void DeriveKeyAhead(const QString& path, const QString& password)
-{
-    // The cache is made before the worker, so it outlives the worker at the program's end, when
-    // the worker's future waits for it.
-    keyCache();
-    static std::future<void> ahead;
-    if (ahead.valid())
-        ahead.wait();
-    ahead = std::async(std::launch::async, [path, password] {
-        if (const QByteArray salt = readSalt(path); !salt.isEmpty())
-            rawKeyPragma(password, salt);
-    });
-}
 
 ConnectionTarget ParseConnectionString(const QString& connectionString)
 {

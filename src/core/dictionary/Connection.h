@@ -52,8 +52,3 @@ struct ConnectionTarget {
     QString path;
 };
 ConnectionTarget ParseConnectionString(const QString& connectionString);
-
-// Derives the key of the file at `path` for `password` on a worker thread, so that the first open
-// of the file finds the key ready, or waits there for this one derivation, instead of deriving it
-// itself. Start-up overlaps the derivation with building the windows.
-void DeriveKeyAhead(const QString& path, const QString& password);

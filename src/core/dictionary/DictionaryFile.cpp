@@ -72,6 +72,7 @@ Status CreateDictionaryFile(const QString& path, const std::vector<DictionaryRow
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &file.db, flags, nullptr) != SQLITE_OK)
         return Status::failure(QStringLiteral("The file \"%1\" cannot be created.").arg(path));
+    sqlite3_busy_timeout(file.db, BusyTimeoutMs);
 
     QByteArray password = layout.password.toUtf8();
     password.replace('\'', "''");

@@ -6,6 +6,10 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
+// How long every handle on a dictionary file waits for another connection's lock (a reader on
+// another thread, the tool, another program) before it reports the file locked.
+constexpr int BusyTimeoutMs = 2000;
+
 // One prepared statement, finalized when it goes. An empty one (failed to prepare) says so with
 // isPrepared(); the connection's error then tells why.
 class Statement {

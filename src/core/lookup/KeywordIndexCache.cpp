@@ -3,11 +3,26 @@
 #include "core/dictionary/modDB.h"
 
 #include <QFile>
+#include <future>
 #include <sys/stat.h>
 
 namespace {
 
 qint64 nanoseconds(const timespec& time) { return qint64(time.tv_sec) * 1000000000 + time.tv_nsec; }
+
+// The one read started ahead, until a cache takes it. Only the main thread starts or takes it.
+struct ReadAheadSlot {
+    QString path;
+    std::future<std::unique_ptr<KeywordIndexCache>> result;
+};
+
+// Never destroyed: a program refused at start ends with a read nobody took, and its connection
+// must not be closed after the crypto library has cleaned up at exit.
+ReadAheadSlot& readAheadSlot()
+{
+    static ReadAheadSlot* const slot = new ReadAheadSlot;
+    return *slot;
+}
 
 } // namespace
 
@@ -30,8 +45,33 @@ bool KeywordIndexCache::isCurrent(const QString& path, const FileStamp& stamp)
            m_connection->DataVersion() == m_dataVersion;
 }
 
+void KeywordIndexCache::ReadAhead(const QString& path)
+{
+    ReadAheadSlot& slot = readAheadSlot();
+    if (slot.result.valid() && slot.path == path)
+        return;
+    if (slot.result.valid())
+        slot.result.wait();
+    slot.path = path;
+    slot.result = std::async(std::launch::async, [path] {
+        auto cache = std::make_unique<KeywordIndexCache>();
+        // A file that cannot be read leaves the cache empty; the taker reads it again and reports why.
+        (void)cache->reread(path, stampOf(path));
+        return cache;
+    });
+}
+
+void KeywordIndexCache::adoptReadAhead(const QString& path)
+{
+    ReadAheadSlot& slot = readAheadSlot();
+    if (!slot.result.valid() || slot.path != path)
+        return;
+    *this = std::move(*slot.result.get());
+}
+
 Status KeywordIndexCache::Current(const QString& path, std::shared_ptr<const KeywordIndex>& index)
 {
+    adoptReadAhead(path);
     // Taken before the file is read, so a change made while it is read shows at the next call.
     const FileStamp stamp = stampOf(path);
     if (!isCurrent(path, stamp)) {

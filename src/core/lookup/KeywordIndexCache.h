@@ -16,6 +16,13 @@ class KeywordIndexCache {
 public:
     Status Current(const QString& path, std::shared_ptr<const KeywordIndex>& index);
 
+    // Reads the file at `path` on a worker thread; nothing when a read of that file is waiting
+    // already. The first cache asked for that file takes what was read instead of reading it
+    // itself, and still checks it is current. Start-up reads the keywords this way, key
+    // derivation included, while the application connects to the display. The worker makes no
+    // QObject, so it may run before the application object exists.
+    static void ReadAhead(const QString& path);
+
 private:
     // What the file system says about the file: enough to see it replaced or rewritten.
     struct FileStamp {
@@ -26,6 +33,7 @@ private:
     };
     static FileStamp stampOf(const QString& path);
 
+    void adoptReadAhead(const QString& path);
     bool isCurrent(const QString& path, const FileStamp& stamp);
     Status reread(const QString& path, const FileStamp& stamp);
 

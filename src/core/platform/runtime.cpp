@@ -17,7 +17,12 @@ QDate overriddenToday;
 
 QString applicationDirectory()
 {
-    return overriddenDirectory.isEmpty() ? QCoreApplication::applicationDirPath() : overriddenDirectory;
+    if (!overriddenDirectory.isEmpty())
+        return overriddenDirectory;
+    // Start-up asks before the application object exists, when only the kernel can tell.
+    if (!QCoreApplication::instance())
+        return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absolutePath();
+    return QCoreApplication::applicationDirPath();
 }
 
 QString setApplicationDirectory(const QString& directory) { return std::exchange(overriddenDirectory, directory); }

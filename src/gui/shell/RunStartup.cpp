@@ -1,8 +1,8 @@
 #include "gui/shell/RunStartup.h"
 
-#include "core/dictionary/Connection.h"
 #include "core/dictionary/DictionaryFile.h"
 #include "core/dictionary/modDB.h"
+#include "core/lookup/KeywordIndexCache.h"
 #include "core/platform/runtime.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/platform/forms.h"
@@ -12,6 +12,7 @@
 #include "gui/shell/MDI.h"
 #include "gui/shell/UpdateReminder.h"
 #include "gui/views/frmMain.h"
+#include "gui/views/WebBrowser.h"
 
 #include <QGuiApplication>
 
@@ -30,6 +31,8 @@ void Refuse(const QString& message)
 
 } // namespace
 
+void ReadDictionaryAhead() { KeywordIndexCache::ReadAhead(ChooseDataFile(CurrentDictionaryPlaces())); }
+
 void RunStartup()
 {
     InstallMainWindow();
@@ -47,10 +50,14 @@ void RunStartup()
         Refuse(AlreadyRunningMessage);
         return;
     }
-    DeriveKeyAhead(dictionary, DictionaryPassword);
+    // Nothing when the program's own start began this read already.
+    KeywordIndexCache::ReadAhead(dictionary);
+    // The web engine starts its helper processes while the reminder, the connection test and the
+    // main window take their turn; the home view takes this same profile.
+    const std::shared_ptr<QWebEngineProfile> webEngine = WebBrowser::SharedProfile();
     CheckUpdateReminder();
     CheckOnline();
-    // Built while the key is derived, and still hidden.
+    // Built hidden; its list takes the keywords read ahead.
     MDI& mainWindow = forms::form<MDI>();
     // The window still opens, with an empty list; the user is told once, before it shows, why it
     // is empty.

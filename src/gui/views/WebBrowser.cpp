@@ -56,9 +56,13 @@ private:
 
 namespace {
 
-// Both panes share one profile, kept while any pane exists. It is off the record: nothing of a
-// session is written to the user's disk.
-std::shared_ptr<QWebEngineProfile> sharedProfile()
+// The zoom steps a desktop browser offers, around the page's own size.
+constexpr std::array ZoomSteps = {0.25, 0.33, 0.5,  0.67, 0.75, 0.8, 0.9, 1.0, 1.1,
+                                  1.25, 1.5,  1.75, 2.0,  2.5,  3.0, 4.0, 5.0};
+
+} // namespace
+
+std::shared_ptr<QWebEngineProfile> WebBrowser::SharedProfile()
 {
     static std::weak_ptr<QWebEngineProfile> current;
     if (std::shared_ptr<QWebEngineProfile> profile = current.lock())
@@ -70,14 +74,8 @@ std::shared_ptr<QWebEngineProfile> sharedProfile()
     return profile;
 }
 
-// The zoom steps a desktop browser offers, around the page's own size.
-constexpr std::array ZoomSteps = {0.25, 0.33, 0.5,  0.67, 0.75, 0.8, 0.9, 1.0, 1.1,
-                                  1.25, 1.5,  1.75, 2.0,  2.5,  3.0, 4.0, 5.0};
-
-} // namespace
-
 WebBrowser::WebBrowser(QWidget* parent)
-    : QWidget(parent), m_profile(sharedProfile()), m_page(new BrowserPage(m_profile.get(), this)),
+    : QWidget(parent), m_profile(SharedProfile()), m_page(new BrowserPage(m_profile.get(), this)),
       m_view(new QWebEngineView(this)), m_findBar(new FindBar(m_page, this))
 {
     m_view->setPage(m_page);

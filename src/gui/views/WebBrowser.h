@@ -18,6 +18,10 @@ public:
     explicit WebBrowser(QWidget* parent = nullptr);
     ~WebBrowser() override;
 
+    // The profile every pane shares, off the record: nothing of a session is written to the
+    // user's disk. Holding it keeps the web engine started, so start-up takes it early.
+    static std::shared_ptr<QWebEngineProfile> SharedProfile();
+
     // Opens an http or https address or about:blank. Any other text without a scheme is searched
     // for on the web; a blank text is ignored; other schemes are refused with a short page.
     void Navigate(const QString& address);
