@@ -1,6 +1,9 @@
+#include "core/dictionary/Connection.h"
 #include "core/dictionary/DictionaryFile.h"
 #include "core/dictionary/modDB.h"
+#include "core/lookup/KeywordIndexCache.h"
 #include "core/platform/runtime.h"
+#include "core/update/DictionaryMerge.h"
 #include "support/Fixtures.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -33,6 +36,8 @@ private slots:
     void addedRowJoinsRecordsetAndFile();
     void rolledBackChangesLeaveFileAsItWas();
     void readOnlyConnectionRefusesWrites();
+    void derivesEachFilesKeyOnce();
+    void keepsNoPlaintextOnDisk();
 };
 
 void TestDictionary::parsesConnectionString_data()
@@ -407,6 +412,56 @@ void TestDictionary::readOnlyConnectionRefusesWrites()
     dictionary.rows->setField("Key", QStringLiteral("The Star"));
     QVERIFY(!dictionary.rows->Update());
     QCOMPARE(dir.readDictionary().size(), size_t(1));
+}
+
+// Every reader opens the file afresh; the costly key derivation is paid once per file (per salt),
+// whoever opens it and on whichever thread.
+void TestDictionary::derivesEachFilesKeyOnce()
+{
+    TempAppDir dir;
+    dir.writeDictionary(rowsWithKeys({"The Fool", "The Star"}));
+    const QString update = dir.filePath(QStringLiteral("update.mdb"));
+    QVERIFY(CreateDictionaryFile(update, {{"The Sun", "s", UpdateMarker}}));
+    const int before = DerivedKeyCount();
+
+    KeywordIndexCache::ReadAhead(DataFilePath());
+    KeywordIndexCache index;
+    std::shared_ptr<const KeywordIndex> keywords;
+    QVERIFY(index.Current(DataFilePath(), keywords));
+    for (int open = 0; open < 3; ++open) {
+        Dictionary dictionary;
+        QVERIFY(OpenDictionary(dictionary, DataFilePath(), OpenMode::ReadOnly));
+    }
+    QCOMPARE(DerivedKeyCount(), before + 1);
+
+    QCOMPARE(MergeUpdateFile(update, DataFilePath()).added, 1);
+    QVERIFY(CheckDictionary(update));
+    QCOMPARE(DerivedKeyCount(), before + 2);
+}
+
+// What the program reads, merges and writes stays encrypted: no keyword or link of either file
+// shows in any file left in the folder.
+void TestDictionary::keepsNoPlaintextOnDisk()
+{
+    TempAppDir dir;
+    dir.writeDictionary({{"Unmistakable Fool", "https://example.org/unmistakable-fool", {}}});
+    const QString update = dir.filePath(QStringLiteral("update.mdb"));
+    QVERIFY(CreateDictionaryFile(update, {{"Unmistakable Sun", "https://example.org/unmistakable-sun", UpdateMarker}}));
+    QCOMPARE(MergeUpdateFile(update, DataFilePath()).added, 1);
+    KeywordIndexCache index;
+    std::shared_ptr<const KeywordIndex> keywords;
+    QVERIFY(index.Current(DataFilePath(), keywords));
+    QCOMPARE(keywords->size(), 2);
+
+    const QDir folder(QFileInfo(DataFilePath()).path());
+    const QStringList files = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    QVERIFY(files.contains(QStringLiteral("tarot.dll")));
+    for (const QString& name : files) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY2(!bytes.contains("nmistakable"), qPrintable(name + " holds a keyword or link in plain text"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDictionary)

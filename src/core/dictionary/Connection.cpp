@@ -76,6 +76,13 @@ QByteArray passwordPragma(const QString& password)
 
 } // namespace
 
+int DerivedKeyCount()
+{
+    KeyCache& cache = keyCache();
+    QMutexLocker lock(&cache.mutex);
+    return int(cache.pragmas.size());
+}
+
 ConnectionTarget ParseConnectionString(const QString& connectionString)
 {
     ConnectionTarget target;

@@ -52,3 +52,7 @@ struct ConnectionTarget {
     QString path;
 };
 ConnectionTarget ParseConnectionString(const QString& connectionString);
+
+// How many keys this program has derived from a password and a file's salt. Each file's key is
+// derived once, however often the file is opened; tests hold the program to that.
+int DerivedKeyCount();
