@@ -36,13 +36,16 @@ const char* textOf(sqlite3_stmt* stmt, int column, int& size)
 
 bool execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
-// The row of the table that holds buffer position `at`: the last row starting at or before it.
+// The row that holds buffer position `at` (the last row starting at or before it), walked to from
+// `row`, which starts at or before it. Hits come in buffer order, so one search walks the rows
+// once: a search from the first row for every hit costs several times the whole search when
+// every keyword matches.
 template <class Spans>
-int rowAt(const Spans& spans, quint32 at)
+int rowFrom(const Spans& spans, int row, quint32 at)
 {
-    const auto after = std::upper_bound(spans.begin(), spans.end(), at,
-                                        [](quint32 position, const auto& span) { return position < span.start; });
-    return int(after - spans.begin()) - 1;
+    while (size_t(row) + 1 < spans.size() && spans[size_t(row) + 1].start <= at)
+        ++row;
+    return row;
 }
 
 } // namespace
@@ -193,13 +196,14 @@ std::vector<int> KeywordIndex::WildcardMatches(const QString& pattern) const
     const char* buffer = m_lowered.bytes.constData();
     const quint32 end = quint32(m_lowered.bytes.size());
     quint32 from = 0;
+    int row = 0;
     // One search over all keywords; a hit that runs past its keyword's end spans two keywords.
     while (from < end) {
         const void* hit = memmem(buffer + from, end - from, needle.constData(), size_t(needle.size()));
         if (!hit)
             break;
         const quint32 at = quint32(static_cast<const char*>(hit) - buffer);
-        const int row = rowAt(m_lowered.spans, at);
+        row = rowFrom(m_lowered.spans, row, at);
         const quint32 rowEnd = m_lowered.spans[size_t(row)].start + quint32(m_lowered.size(row));
         if (at + quint32(needle.size()) <= rowEnd) {
             rows.push_back(row);
