@@ -73,10 +73,9 @@ Status Recordset::Open(const QString& source, Connection& connection, int /*curs
 
 int Recordset::columnIndex(const QString& name) const { return m_columnByLowerName.value(name.toLower(), -1); }
 
-Recordset::Value Recordset::field(const QString& name) const
+Recordset::Value Recordset::field(int column) const
 {
-    const int column = columnIndex(name);
-    if (column < 0 || m_current < 0 || m_current >= RecordCount())
+    if (column < 0 || column >= m_columns.size() || m_current < 0 || m_current >= RecordCount())
         return std::nullopt;
     return m_rows[size_t(m_current)][size_t(column)];
 }
@@ -94,10 +93,9 @@ Status Recordset::prepareInsert()
 
 void Recordset::AddNew() { m_pending.emplace(m_columns.size()); }
 
-void Recordset::setField(const QString& name, const Value& value)
+void Recordset::setField(int column, const Value& value)
 {
-    const int column = columnIndex(name);
-    if (m_pending && column >= 0)
+    if (m_pending && column >= 0 && column < m_columns.size())
         (*m_pending)[size_t(column)] = value;
 }
 

@@ -37,20 +37,24 @@ public:
     RowRange Rows();
 
     bool hasColumn(const QString& name) const { return columnIndex(name) >= 0; }
+    // A column's place in the result, by name without regard to letter case; -1 when there is no
+    // such column. A walk over many rows looks its columns up once and reads them by place.
+    int columnIndex(const QString& name) const;
     // The result's column names, in result order.
     const QStringList& columns() const { return m_columns; }
-    // The current row's value of a column, by name without regard to letter case.
+    // The current row's value of a column, by name or by place.
     // Absent when the column does not exist, there is no current row, or the value is NULL.
-    Value field(const QString& name) const;
+    Value field(const QString& name) const { return field(columnIndex(name)); }
+    Value field(int column) const;
 
     // Appending a row: AddNew, then setField for each column, then Update stores it.
     // The stored row joins the recordset as its last row and becomes the current one.
     void AddNew();
-    void setField(const QString& name, const Value& value);
+    void setField(const QString& name, const Value& value) { setField(columnIndex(name), value); }
+    void setField(int column, const Value& value);
     Status Update();
 
 private:
-    int columnIndex(const QString& name) const;
     Status prepareInsert();
 
     Connection* m_connection = nullptr;

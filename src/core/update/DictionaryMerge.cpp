@@ -30,19 +30,29 @@ Status readLinks(Connection& connection, QSet<QString>& links)
     if (Status opened = OpenRecordset(rows, connection, LinksQuery); !opened)
         return opened;
     links.reserve(rows->RecordCount());
+    const int linkColumn = rows->columnIndex(LinkColumn);
     for (const Recordset& row : rows->Rows()) {
-        if (const Recordset::Value link = row.field(LinkColumn))
+        if (const Recordset::Value link = row.field(linkColumn))
             links.insert(*link);
     }
     return Status::success();
 }
 
-Status addRow(Recordset& dictionary, const QString& key, const QString& link)
+// Where a row's values go in a recordset, looked up once for all its rows.
+struct RowColumns {
+    explicit RowColumns(const Recordset& rows)
+        : names(rows.columnIndex(NamesColumn)), key(rows.columnIndex(KeyColumn)), link(rows.columnIndex(LinkColumn))
+    {
+    }
+    int names, key, link;
+};
+
+Status addRow(Recordset& dictionary, const RowColumns& columns, const QString& key, const QString& link)
 {
     dictionary.AddNew();
-    dictionary.setField(NamesColumn, UpdateMarker);
-    dictionary.setField(KeyColumn, key);
-    dictionary.setField(LinkColumn, link);
+    dictionary.setField(columns.names, UpdateMarker);
+    dictionary.setField(columns.key, key);
+    dictionary.setField(columns.link, link);
     return dictionary.Update();
 }
 
@@ -52,15 +62,16 @@ bool isBlank(const Recordset::Value& value) { return !value || value->isEmpty();
 // a Link that comes twice in the update file is added once.
 Status storeNewRows(Recordset& update, QSet<QString> knownLinks, Recordset& dictionary, MergeResult& result)
 {
+    const RowColumns from(update), to(dictionary);
     for (const Recordset& row : update.Rows()) {
-        const Recordset::Value key = row.field(KeyColumn);
-        const Recordset::Value link = row.field(LinkColumn);
+        const Recordset::Value key = row.field(from.key);
+        const Recordset::Value link = row.field(from.link);
         if (isBlank(key) || isBlank(link)) {
             ++result.incomplete;
         } else if (knownLinks.contains(*link)) {
             ++result.skipped;
         } else {
-            if (Status stored = addRow(dictionary, *key, *link); !stored)
+            if (Status stored = addRow(dictionary, to, *key, *link); !stored)
                 return stored;
             knownLinks.insert(*link);
             ++result.added;
@@ -133,8 +144,9 @@ UpdateFileVerdict JudgeUpdateFile(Recordset& update)
     UpdateFileVerdict verdict;
     verdict.hasMarkerColumn = update.hasColumn(NamesColumn);
     verdict.rows = update.RecordCount();
+    const int names = update.columnIndex(NamesColumn);
     for (const Recordset& row : update.Rows()) {
-        if (row.field(NamesColumn) == UpdateMarker)
+        if (row.field(names) == UpdateMarker)
             ++verdict.markedRows;
     }
     return verdict;
