@@ -2,6 +2,7 @@
 // main window, then the events that paint the list, with dictionaries of 1,000 to 1,000,000
 // keywords. Beside each action runs its floor, in the same run: the least any program pays for it.
 // The dictionaries are made once by cardivex-dict and kept under build/bench-data.
+#include "MinMax.h"
 #include "core/platform/runtime.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/platform/forms.h"
@@ -46,7 +47,12 @@ QString dictionaryFolder(int size)
     for (int row = 0; row < size; ++row)
         csv.write((keywordOf(row) + QStringLiteral(",about:blank#%1\n").arg(row)).toUtf8());
     csv.close();
-    QProcess::execute(QStringLiteral(CARDIVEX_DICT), {QStringLiteral("make"), csv.fileName(), dictionary});
+    // The tool warns about every Link that is no web address; these are so on purpose, and
+    // open nothing when displayed.
+    QProcess tool;
+    tool.setStandardErrorFile(QProcess::nullDevice());
+    tool.start(QStringLiteral(CARDIVEX_DICT), {QStringLiteral("make"), csv.fileName(), dictionary});
+    tool.waitForFinished(-1);
     csv.remove();
     return folder.path();
 }
@@ -184,10 +190,7 @@ void sized(benchmark::internal::Benchmark* benchmark)
     for (int size : Sizes)
         benchmark->Arg(size);
     benchmark->Unit(benchmark::kMillisecond);
-    benchmark->ComputeStatistics("min",
-                                 [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
-    benchmark->ComputeStatistics("max",
-                                 [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+    ReportMinMax(benchmark);
 }
 
 } // namespace
@@ -208,6 +211,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    InstallMainWindow();
     msgbox::setHandler([](const msgbox::Box&) { return msgbox::vbOK; });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,5 +1,5 @@
 // Start-up time: from process start to the main window shown with its list filled, against a bare
-// web view started the same way, in turn within one run, with 1,000 and 1,000,000 keywords. Both
+// web view started the same way, in turn within one run, with 1,000 to 1,000,000 keywords. Both
 // are online: every http address they ask for reaches a loopback server in this process (through
 // Chromium's proxy setting), which serves the maker's home page. Each program prints "ready" and
 // its peak resident memory at its mark (see startup_probe.cpp and bare_webview.cpp).
@@ -124,6 +124,9 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+double fastest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+double slowest(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+
 // The four programs of one round, each at its mark.
 enum Run { CardivexShown, CardivexLoaded, BareShown, BareLoaded, Runs };
 
@@ -148,7 +151,7 @@ Round runRound(const Workplace& workplace, int keywords)
 }
 
 // Manual time is the program's to its window shown with the list filled; the counters give the
-// medians of all four, the ratios and the peak memory of each main process.
+// median, fastest and slowest of all four, the ratios and the peak memory of each main process.
 void BM_StartupAgainstBareWebView(benchmark::State& state)
 {
     const int keywords = int(state.range(0));
@@ -178,8 +181,11 @@ void BM_StartupAgainstBareWebView(benchmark::State& state)
     }
     const char* names[Runs] = {"cardivex_shown", "cardivex_loaded", "bare_shown", "bare_loaded"};
     for (int run = 0; run < Runs; ++run) {
-        state.counters[std::string(names[run]) + "_ms"] = median(seconds[run]) * 1000;
-        state.counters[std::string(names[run]) + "_peak_MB"] = *std::max_element(peaks[run].begin(), peaks[run].end());
+        const std::string name = names[run];
+        state.counters[name + "_ms"] = median(seconds[run]) * 1000;
+        state.counters[name + "_min_ms"] = fastest(seconds[run]) * 1000;
+        state.counters[name + "_max_ms"] = slowest(seconds[run]) * 1000;
+        state.counters[name + "_peak_MB"] = slowest(peaks[run]);
     }
     state.counters["ratio_shown"] = median(seconds[CardivexShown]) / median(seconds[BareShown]);
     state.counters["ratio_loaded"] = median(seconds[CardivexLoaded]) / median(seconds[BareLoaded]);
@@ -188,6 +194,7 @@ void BM_StartupAgainstBareWebView(benchmark::State& state)
 BENCHMARK(BM_StartupAgainstBareWebView)
     ->Arg(1000)
     ->Arg(32768)
+    ->Arg(100000)
     ->Arg(1000000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
