@@ -123,7 +123,10 @@ Status Connection::Open()
     if (!info.isFile())
         return Status::failure(QStringLiteral("\"%1\" is not a file.").arg(m_path));
 
-    const int flags = ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    // A connection is used by one thread at a time (start-up's read hands its connection over
+    // once the read is done), so SQLite need not lock it around every call; those locks cost a
+    // tenth of a read of every keyword.
+    const int flags = (ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(QFile::encodeName(m_path).constData(), &m_db, flags, nullptr) != SQLITE_OK)
         return fail(QStringLiteral("The file \"%1\" cannot be opened.").arg(m_path));
     sqlite3_busy_timeout(m_db, BusyTimeoutMs);

@@ -193,7 +193,7 @@ std::vector<int> KeywordIndex::WildcardMatches(const QString& pattern) const
         return rowsWhose(matches);
     std::vector<int> rows;
     const QByteArray needle = pattern.toUtf8();
-    const char* buffer = m_lowered.bytes.constData();
+    const char* buffer = m_lowered.bytes.data();
     const quint32 end = quint32(m_lowered.bytes.size());
     quint32 from = 0;
     int row = 0;

@@ -3,10 +3,10 @@
 #include "core/common/Status.h"
 #include "core/lookup/modDict.h"
 
-#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class Connection;
@@ -42,11 +42,11 @@ private:
         qint32 size = -1;
     };
     struct Texts {
-        QByteArray bytes;
+        std::string bytes;
         std::vector<Span> spans;
         void append(const char* text, int size);
         void appendAsciiLowered(const char* text, int size);
-        const char* data(int row) const { return bytes.constData() + spans[size_t(row)].start; }
+        const char* data(int row) const { return bytes.data() + spans[size_t(row)].start; }
         int size(int row) const { return spans[size_t(row)].size; }
     };
 
