@@ -24,12 +24,13 @@ MergeResult failure(const QString& error) { return endedWith(MergeOutcome::Faile
 // The dictionary's rows are never loaded whole: only its Links are read, with one narrow query.
 const QString LinksQuery = QStringLiteral("Select Link from tarot");
 
-Status readLinks(Connection& connection, QSet<QString>& links)
+// The set has room for the rows still to come too, so it never grows mid-merge.
+Status readLinks(Connection& connection, QSet<QString>& links, qsizetype comingRows)
 {
     std::unique_ptr<Recordset> rows;
     if (Status opened = OpenRecordset(rows, connection, LinksQuery); !opened)
         return opened;
-    links.reserve(rows->RecordCount());
+    links.reserve(rows->RecordCount() + comingRows);
     const int linkColumn = rows->columnIndex(LinkColumn);
     for (const Recordset& row : rows->Rows()) {
         if (const Recordset::Value link = row.field(linkColumn))
@@ -58,6 +59,14 @@ Status addRow(Recordset& dictionary, const RowColumns& columns, const QString& k
 
 bool isBlank(const Recordset::Value& value) { return !value || value->isEmpty(); }
 
+// Adds `link` to `links`, with one look-up; false when it was there already.
+bool addNewLink(QSet<QString>& links, const QString& link)
+{
+    const qsizetype before = links.size();
+    links.insert(link);
+    return links.size() > before;
+}
+
 // Looks each Link up in a set of the dictionary's Links, which grows with every stored row, so
 // a Link that comes twice in the update file is added once.
 Status storeNewRows(Recordset& update, QSet<QString> knownLinks, Recordset& dictionary, MergeResult& result)
@@ -68,12 +77,11 @@ Status storeNewRows(Recordset& update, QSet<QString> knownLinks, Recordset& dict
         const Recordset::Value link = row.field(from.link);
         if (isBlank(key) || isBlank(link)) {
             ++result.incomplete;
-        } else if (knownLinks.contains(*link)) {
+        } else if (!addNewLink(knownLinks, *link)) {
             ++result.skipped;
         } else {
             if (Status stored = addRow(dictionary, to, *key, *link); !stored)
                 return stored;
-            knownLinks.insert(*link);
             ++result.added;
         }
     }
@@ -100,7 +108,7 @@ Status storeInTransaction(Recordset& update, Connection& connection, MergeResult
     if (Status opened = OpenRecordset(dictionary, connection, ColumnsOnlyQuery); !opened)
         return opened;
     QSet<QString> knownLinks;
-    if (Status read = readLinks(connection, knownLinks); !read)
+    if (Status read = readLinks(connection, knownLinks, update.RecordCount()); !read)
         return read;
     if (Status stored = storeNewRows(update, std::move(knownLinks), *dictionary, result); !stored)
         return stored;
