@@ -159,6 +159,7 @@ void TestMatching::matchesKeywords_data()
     QTest::newRow("dotted capital I") << true << "deck" << QStringList{"İstanbul Deck"};
     QTest::newRow("dotted capital I grows when lowered") << false << "i̇st" << QStringList{};
     QTest::newRow("never across two keywords") << true << "rto" << QStringList{};
+    QTest::newRow("substring opening the keyword after an empty one") << true << "kön" << QStringList{"Königrufen"};
 }
 
 void TestMatching::matchesKeywords()
