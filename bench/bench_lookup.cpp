@@ -2,6 +2,7 @@
 // main window, then the events that paint the list, with dictionaries of 1,000 to 1,000,000
 // keywords. Beside each action runs its floor, in the same run: the least any program pays for it.
 // The dictionaries are made once by cardivex-dict and kept under build/bench-data.
+#include "BenchData.h"
 #include "MinMax.h"
 #include "core/platform/runtime.h"
 #include "gui/lookup/KeywordPanel.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringListModel>
@@ -30,33 +30,6 @@ namespace {
 
 const QList<int> Sizes = {1000, 32768, 100000, 1000000};
 
-QString keywordOf(int row) { return QStringLiteral("Keyword number %1 of the deck").arg(row); }
-
-// The folder that holds tarot.dll with `size` keywords, made by the tool on first use.
-QString dictionaryFolder(int size)
-{
-    const QDir folder(QStringLiteral(BENCH_DATA_DIR "/%1").arg(size));
-    const QString dictionary = folder.filePath(QStringLiteral("tarot.dll"));
-    if (QFile::exists(dictionary))
-        return folder.path();
-    folder.mkpath(QStringLiteral("."));
-    QFile csv(folder.filePath(QStringLiteral("tarot.csv")));
-    if (!csv.open(QIODevice::WriteOnly))
-        return {};
-    csv.write("Key,Link\n");
-    for (int row = 0; row < size; ++row)
-        csv.write((keywordOf(row) + QStringLiteral(",about:blank#%1\n").arg(row)).toUtf8());
-    csv.close();
-    // The tool warns about every Link that is no web address; these are so on purpose, and
-    // open nothing when displayed.
-    QProcess tool;
-    tool.setStandardErrorFile(QProcess::nullDevice());
-    tool.start(QStringLiteral(CARDIVEX_DICT), {QStringLiteral("make"), csv.fileName(), dictionary});
-    tool.waitForFinished(-1);
-    csv.remove();
-    return folder.path();
-}
-
 // Shows `window` and waits until it can be painted; a window never exposed paints nothing, so
 // its figures would mean nothing and the run says so.
 void showExposed(QWidget& window)
@@ -68,7 +41,7 @@ void showExposed(QWidget& window)
 
 KeywordPanel& shownPanel(int size)
 {
-    runtime::setApplicationDirectory(dictionaryFolder(size));
+    runtime::setApplicationDirectory(BenchDictionaryFolder(size));
     MDI& main = forms::form<MDI>();
     if (!main.isVisible())
         showExposed(main);
@@ -150,7 +123,7 @@ QStringList keywords(int size)
     QStringList all;
     all.reserve(size);
     for (int row = 0; row < size; ++row)
-        all << keywordOf(row);
+        all << KeywordOf(row);
     return all;
 }
 

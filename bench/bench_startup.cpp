@@ -7,8 +7,8 @@
 // Run it on a display, e.g.  xvfb-run -a build/bench/bench_startup
 // Without one the programs run offscreen, with home, settings and runtime folders of their own.
 
+#include "BenchData.h"
 #include "core/common/SiteAddresses.h"
-#include "core/dictionary/DictionaryFile.h"
 #include "support/HttpServer.h"
 
 #include <QCoreApplication>
@@ -40,13 +40,8 @@ public:
         root.mkpath("home");
         root.mkpath("runtime");
         QFile::setPermissions(root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        std::vector<DictionaryRow> rows;
-        rows.reserve(size_t(keywords));
-        for (int i = 0; i < keywords; ++i)
-            rows.push_back(
-                {QStringLiteral("Keyword %1").arg(i), QStringLiteral("https://example.org/%1").arg(i), QString()});
         m_ready = QFile::copy(QStringLiteral(STARTUP_PROBE), probe()) &&
-                  CreateDictionaryFile(root.filePath("app/tarot.dll"), rows).ok();
+                  QFile::copy(BenchDictionaryFolder(keywords) + QStringLiteral("/tarot.dll"), root.filePath("app/tarot.dll"));
     }
 
     bool ready() const { return m_ready; }
