@@ -7,8 +7,11 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -86,6 +89,23 @@ void KeywordIndex::append(const char* key, int keySize, const char* link, int li
     m_links.append(link, linkSize);
 }
 
+// Every text of the file fits in as many bytes as the file has, and every row takes more than
+// MinimumRowBytes of it. With that room set aside before the read, no buffer moves while it
+// fills: the read copies nothing, and never holds an old and a new copy of a buffer at once,
+// which would raise the program's peak memory by the largest buffer. Room that is never written
+// costs address space only. Where the system refuses that much, the buffers grow as they go.
+void KeywordIndex::reserveFor(qint64 fileBytes)
+{
+    constexpr qint64 MinimumRowBytes = 16;
+    try {
+        for (Texts* texts : {&m_keys, &m_lowered, &m_links}) {
+            texts->bytes.reserve(size_t(fileBytes));
+            texts->spans.reserve(size_t(fileBytes / MinimumRowBytes));
+        }
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 Status KeywordIndex::Read(Connection& connection, KeywordIndex& index, qint64& dataVersion)
 {
     index = KeywordIndex();
@@ -93,6 +113,7 @@ Status KeywordIndex::Read(Connection& connection, KeywordIndex& index, qint64& d
     // One read transaction, so the version belongs to exactly the rows read.
     if (!execute(db, "BEGIN;"))
         return Status::failure(queryError(db, connection.path(), QStringLiteral("tarot")));
+    index.reserveFor(QFileInfo(connection.path()).size());
     const Statement query(db, DictionaryQuery);
     int rc = query.isPrepared() ? SQLITE_OK : SQLITE_ERROR;
     if (query.isPrepared()) {

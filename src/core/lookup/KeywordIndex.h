@@ -50,6 +50,7 @@ private:
         int size(int row) const { return spans[size_t(row)].size; }
     };
 
+    void reserveFor(qint64 fileBytes);
     void append(const char* key, int keySize, const char* link, int linkSize);
     // Rows whose own keyword text passes `matches`, for what the buffers cannot answer.
     template <class Matches>
