@@ -40,8 +40,9 @@ public:
         root.mkpath("home");
         root.mkpath("runtime");
         QFile::setPermissions(root.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        m_ready = QFile::copy(QStringLiteral(STARTUP_PROBE), probe()) &&
-                  QFile::copy(BenchDictionaryFolder(keywords) + QStringLiteral("/tarot.dll"), root.filePath("app/tarot.dll"));
+        m_ready =
+            QFile::copy(QStringLiteral(STARTUP_PROBE), probe()) &&
+            QFile::copy(BenchDictionaryFolder(keywords) + QStringLiteral("/tarot.dll"), root.filePath("app/tarot.dll"));
     }
 
     bool ready() const { return m_ready; }

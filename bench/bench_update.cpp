@@ -51,8 +51,7 @@ class MergeFiles {
 public:
     // The dictionary's key is derived here, once: the program has derived it long before the
     // user asks for an update.
-    explicit MergeFiles(int count)
-        : m_count(count)
+    explicit MergeFiles(int count) : m_count(count)
     {
         m_ok = CreateDictionaryFile(pristinePath(), dictionaryRows(count)).ok() && CheckDictionary(pristinePath()).ok();
     }
@@ -162,7 +161,8 @@ std::string_view textOf(const Statement& statement, int column)
 
 bool bindText(const Statement& statement, int parameter, std::string_view text)
 {
-    return sqlite3_bind_text(statement.handle(), parameter, text.data(), int(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+    return sqlite3_bind_text(statement.handle(), parameter, text.data(), int(text.size()), SQLITE_TRANSIENT) ==
+           SQLITE_OK;
 }
 
 // The same merge with nothing of the program's record layer around it: both files opened as the
@@ -181,7 +181,8 @@ MergeResult floorMerge(const QString& updatePath, const QString& dictionaryPath)
     while (sqlite3_step(readLinks.handle()) == SQLITE_ROW)
         links.emplace(textOf(readLinks, 0));
     const Statement readUpdate(update->handle(), QStringLiteral("SELECT \"Names\", \"Key\", \"Link\" FROM tarot"));
-    const Statement insert(dictionary->handle(), InsertStatementText(QStringLiteral("tarot"), {"Names", "Key", "Link"}));
+    const Statement insert(dictionary->handle(),
+                           InsertStatementText(QStringLiteral("tarot"), {"Names", "Key", "Link"}));
     const std::string marker = UpdateMarker.toStdString();
     while (sqlite3_step(readUpdate.handle()) == SQLITE_ROW) {
         const std::string_view key = textOf(readUpdate, 1), link = textOf(readUpdate, 2);
