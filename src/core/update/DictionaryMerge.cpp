@@ -150,9 +150,9 @@ MergeResult MergeUpdateFile(const QString& updatePath, const QString& dictionary
 UpdateFileVerdict JudgeUpdateFile(Recordset& update)
 {
     UpdateFileVerdict verdict;
-    verdict.hasMarkerColumn = update.hasColumn(NamesColumn);
-    verdict.rows = update.RecordCount();
     const int names = update.columnIndex(NamesColumn);
+    verdict.hasMarkerColumn = names >= 0;
+    verdict.rows = update.RecordCount();
     for (const Recordset& row : update.Rows()) {
         if (row.field(names) == UpdateMarker)
             ++verdict.markedRows;
