@@ -8,6 +8,7 @@
 // Without one the programs run offscreen, with home, settings and runtime folders of their own.
 
 #include "BenchData.h"
+#include "MinMax.h"
 #include "core/common/SiteAddresses.h"
 #include "support/HttpServer.h"
 
@@ -120,9 +121,6 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-double fastest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
-double slowest(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
-
 // The four programs of one round, each at its mark.
 enum Run { CardivexShown, CardivexLoaded, BareShown, BareLoaded, Runs };
 
@@ -179,9 +177,9 @@ void BM_StartupAgainstBareWebView(benchmark::State& state)
     for (int run = 0; run < Runs; ++run) {
         const std::string name = names[run];
         state.counters[name + "_ms"] = median(seconds[run]) * 1000;
-        state.counters[name + "_min_ms"] = fastest(seconds[run]) * 1000;
-        state.counters[name + "_max_ms"] = slowest(seconds[run]) * 1000;
-        state.counters[name + "_peak_MB"] = slowest(peaks[run]);
+        state.counters[name + "_min_ms"] = Fastest(seconds[run]) * 1000;
+        state.counters[name + "_max_ms"] = Slowest(seconds[run]) * 1000;
+        state.counters[name + "_peak_MB"] = Slowest(peaks[run]);
     }
     state.counters["ratio_shown"] = median(seconds[CardivexShown]) / median(seconds[BareShown]);
     state.counters["ratio_loaded"] = median(seconds[CardivexLoaded]) / median(seconds[BareLoaded]);

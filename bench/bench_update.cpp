@@ -56,7 +56,6 @@ public:
         m_ok = CreateDictionaryFile(pristinePath(), dictionaryRows(count)).ok() && CheckDictionary(pristinePath()).ok();
     }
     bool ok() const { return m_ok; }
-    int count() const { return m_count; }
     QString updatePath() const { return m_dir.filePath(QStringLiteral("update.mdb")); }
     QString dictionaryPath() const { return m_dir.filePath(QStringLiteral("tarot.dll")); }
 
