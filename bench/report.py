@@ -17,6 +17,7 @@ FLOORS = {
     "SubstringAll": "FloorSearch",
     "SubstringNone": "FloorSearch",
     "Fill": "FloorFill",
+    "Suggest": "FloorSuggest",
     "Merge": "FloorMerge",
     "RowByRowScan": "FloorMerge",
 }

@@ -5,6 +5,7 @@
 #include "core/lookup/modDict.h"
 #include "core/platform/twips.h"
 #include "gui/lookup/KeywordListModel.h"
+#include "gui/lookup/NearestKeywordLinks.h"
 #include "gui/platform/controls.h"
 #include "gui/platform/msgbox.h"
 
@@ -67,6 +68,9 @@ void KeywordPanel::connectHandlers()
     connect(optExact, &QRadioButton::clicked, this, &KeywordPanel::optExact_Click);
     connect(optWildCard, &QRadioButton::clicked, this, &KeywordPanel::optWildCard_Click);
     connect(optGoogle, &QRadioButton::clicked, this, &KeywordPanel::optGoogle_Click);
+    // A list that changes is no longer the answer the links stood for.
+    connect(m_keywords, &QAbstractItemModel::modelReset, picNearest, &QWidget::hide);
+    connect(picNearest, &NearestKeywordLinks::chosen, this, &KeywordPanel::DisplayKeyword);
 }
 
 bool KeywordPanel::eventFilter(QObject* watched, QEvent* event)
@@ -109,6 +113,9 @@ void KeywordPanel::createControls()
     lstKeys->setColumnWidth(0, twips::toPixels(1440));
 
     cmdDisplay = new QPushButton(QStringLiteral("&Display"), this);
+    // Over the empty list's top, so that it reads as the list's answer and Tab reaches it from
+    // the list.
+    picNearest = new NearestKeywordLinks(lstKeys->viewport());
 
     for (QWidget* control : std::initializer_list<QWidget*>{Label1, cmdSearch, lstKeys, cmdDisplay})
         control->setFont(controls::verdana());
@@ -188,7 +195,7 @@ void KeywordPanel::lookUpAndShow(const KeywordIndex& index, const QString& term)
     const LookupResult result = index.Find(term);
     if (result.found && result.link)
         LookupValue = *result.link;
-    if (saidNothingFound())
+    if (saidNothingFound(index))
         return;
     emit homeViewShowRequested(LookupValue);
 }
@@ -219,14 +226,37 @@ void KeywordPanel::askForTerm()
     txtKey->setFocus();
 }
 
-// The found test: an empty list means nothing was found, which the user is told.
-bool KeywordPanel::saidNothingFound()
+// The found test: an empty list means nothing was found, which the user is told; once the box
+// is closed, the nearest keywords are offered.
+bool KeywordPanel::saidNothingFound(const KeywordIndex& index)
 {
     if (m_keywords->rowCount() > 0)
         return false;
     msgbox::MsgBox(NotFoundMessage, msgbox::vbInformation);
     txtKey->setFocus();
+    offerNearestKeywords(index);
     return true;
+}
+
+void KeywordPanel::offerNearestKeywords(const KeywordIndex& index)
+{
+    const QString term = StripWildcards(TrimSpaces(txtKey->text()));
+    QStringList nearest;
+    for (int row : index.NearestKeywords(term, NearestKeywordLinks::Most))
+        nearest << index.keyword(row);
+    picNearest->Offer(nearest);
+    picNearest->resize(lstKeys->viewport()->width(), picNearest->sizeHint().height());
+}
+
+void KeywordPanel::DisplayKeyword(const QString& term)
+{
+    std::shared_ptr<const KeywordIndex> index;
+    if (!readDictionary(index))
+        return;
+    optExact->setChecked(true);
+    txtKey->setText(term);
+    m_keywords->ShowRows(index, index->ExactMatches(TrimSpaces(term).toLower()));
+    lookUpAndShow(*index, TrimSpaces(term));
 }
 
 void KeywordPanel::cmdDisplay_Click()
@@ -269,7 +299,7 @@ void KeywordPanel::cmdSearch_Click()
     // An exact search of an empty table leaves the list as it was.
     if (optWildCard->isChecked() || index->rowCount() > 0)
         listMatches(index, optWildCard->isChecked());
-    if (saidNothingFound())
+    if (saidNothingFound(*index))
         return;
     emit homeViewOpenRequested(TrimSpaces(txtKey->text()));
 }
@@ -288,7 +318,7 @@ void KeywordPanel::txtKey_KeyPress(int keyAscii)
     if (refillWhenBoxEmpty(index))
         return;
     listMatches(index, optWildCard->isChecked());
-    if (saidNothingFound())
+    if (saidNothingFound(*index))
         return;
     emit homeViewForwardRequested();
 }

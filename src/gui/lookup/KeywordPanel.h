@@ -6,6 +6,7 @@
 #include <memory>
 
 class KeywordListModel;
+class NearestKeywordLinks;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -25,6 +26,10 @@ public:
     void ShowKeywords(const QStringList& keywords);
     // The focus in the keyword box with its text selected, ready to be typed over.
     void FocusKeywordBox();
+    // Looks `term` up as the user would by typing it and pressing Display after an exact search:
+    // the list narrows to the keywords that begin with it, and the first keyword equal to it,
+    // letter case aside, shows its page.
+    void DisplayKeyword(const QString& term);
 
     QRadioButton* optWildCard;
     QRadioButton* optExact;
@@ -34,6 +39,8 @@ public:
     QPushButton* cmdSearch;
     QTreeView* lstKeys;
     QPushButton* cmdDisplay;
+    // Under the list after a search or a display found nothing: the nearest keywords.
+    NearestKeywordLinks* picNearest;
 
     void lstKeys_Click();
     void lstKeys_DblClick();
@@ -70,7 +77,8 @@ private:
     void listMatches(const std::shared_ptr<const KeywordIndex>& index, bool wildcard);
     bool refillWhenBoxEmpty(const std::shared_ptr<const KeywordIndex>& index);
     void askForTerm();
-    bool saidNothingFound();
+    bool saidNothingFound(const KeywordIndex& index);
+    void offerNearestKeywords(const KeywordIndex& index);
 
     KeywordListModel* m_keywords;
     KeywordIndexCache m_dictionary;
