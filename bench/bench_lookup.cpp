@@ -5,6 +5,7 @@
 #include "BenchData.h"
 #include "MinMax.h"
 #include "core/lookup/KeywordIndex.h"
+#include "core/history/KeywordLists.h"
 #include "core/platform/runtime.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/lookup/NearestKeywordLinks.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringListModel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <algorithm>
@@ -207,6 +209,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     InstallMainWindow();
+    // The keywords displayed go to a history of the run's own, not the user's.
+    const QTemporaryDir keptLists;
+    setKeptListsFolder(keptLists.path());
     msgbox::setHandler([](const msgbox::Box&) { return msgbox::vbOK; });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

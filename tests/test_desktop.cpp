@@ -5,6 +5,7 @@
 #include "core/common/SiteAddresses.h"
 #include "core/platform/connectivity.h"
 #include "core/platform/twips.h"
+#include "gui/history/HistoryMenus.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/platform/forms.h"
 #include "gui/shell/MDI.h"
@@ -228,6 +229,14 @@ void TestDesktop::keys_data()
                                                          << "/b" << Focus::Page << "alt+d"
                                                          << "page"
                                                          << "/tower";
+    QTest::newRow("Ctrl+D marks the keyword shown") << "the tower"
+                                                    << "/b" << Focus::Box << "alt+d ctrl+d"
+                                                    << "favourites"
+                                                    << "The Tower";
+    QTest::newRow("Alt+O opens the history") << "the tower"
+                                             << "/b" << Focus::Box << "alt+d ctrl+l BackSpace alt+o Return"
+                                             << "box text"
+                                             << "The Tower";
 }
 
 QString TestDesktop::observe(const QString& what) const
@@ -244,6 +253,10 @@ QString TestDesktop::observe(const QString& what) const
         return homePane().findChild<FindBar*>()->lblMatches->text();
     if (what == "zoom")
         return QString::number(homePane().ZoomFactor());
+    if (what == "favourites")
+        return mainWindow().History->favourites().keywords().join(", ");
+    if (what == "box text")
+        return panel().txtKey->text();
     return "nothing called " + what;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/history/KeywordLists.h"
 #include "gui/shell/MDI.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTest>
 
 // The main of a QtTest program that makes the program's windows: document windows load the
@@ -12,6 +14,8 @@
     {                                                                                                                  \
         QApplication app(argc, argv);                                                                                  \
         InstallMainWindow();                                                                                           \
+        const QTemporaryDir keptLists; /* the windows record what they display: never in the user's lists */           \
+        setKeptListsFolder(keptLists.path());                                                                          \
         TestObject test;                                                                                               \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return QTest::qExec(&test, argc, argv);                                                                        \
@@ -26,6 +30,8 @@
                 "--disable-background-networking --disable-component-update --no-proxy-server");                       \
         QApplication app(argc, argv);                                                                                  \
         InstallMainWindow();                                                                                           \
+        const QTemporaryDir keptLists; /* the windows record what they display: never in the user's lists */           \
+        setKeptListsFolder(keptLists.path());                                                                          \
         TestObject test;                                                                                               \
         return QTest::qExec(&test, argc, argv);                                                                        \
     }

@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include <algorithm>
+#include <utility>
 
 RecentKeywords::RecentKeywords(QStringList keywords) : m_keywords(std::move(keywords))
 {
@@ -78,6 +80,21 @@ QByteArray SerializeKeywordList(const QStringList& keywords)
         stored += keyword.toUtf8() + '\n';
     return stored;
 }
+
+namespace {
+
+QString overriddenFolder;
+
+} // namespace
+
+QString KeptListsFolder()
+{
+    if (!overriddenFolder.isEmpty())
+        return overriddenFolder;
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("cardivex"));
+}
+
+QString setKeptListsFolder(const QString& folder) { return std::exchange(overriddenFolder, folder); }
 
 namespace {
 

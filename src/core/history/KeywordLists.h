@@ -44,6 +44,11 @@ private:
 std::optional<QStringList> ParseKeywordList(QByteArrayView stored, qsizetype most);
 QByteArray SerializeKeywordList(const QStringList& keywords);
 
+// The folder of the lists kept between starts: cardivex in the user's data folder.
+QString KeptListsFolder();
+// Stands in for that folder (for tests); an empty one restores it. Returns the one replaced.
+QString setKeptListsFolder(const QString& folder);
+
 // A list read from its file. `problem` says, for the status bar, why the file gave nothing: a
 // file that is damaged, too large or unreadable is set aside (renamed to end in ".damaged") so
 // that the next save starts afresh and the user can still look at it. A missing file is an

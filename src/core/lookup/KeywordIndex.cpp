@@ -165,8 +165,8 @@ LookupResult KeywordIndex::Find(const QString& term) const
         if (m_lowered.size(row) == wanted.size() &&
             std::memcmp(m_lowered.data(row), wanted.constData(), wanted.size()) == 0) {
             if (m_links.size(row) < 0)
-                return {true, std::nullopt};
-            return {true, QString::fromUtf8(m_links.data(row), m_links.size(row))};
+                return {true, std::nullopt, keyword(row)};
+            return {true, QString::fromUtf8(m_links.data(row), m_links.size(row)), keyword(row)};
         }
     }
     return {};

@@ -33,4 +33,5 @@ bool WildcardMatch(const QString& keyword, const QString& pattern);
 struct LookupResult {
     bool found = false;
     std::optional<QString> link; // absent when the matching row has no Link
+    QString keyword;             // the matching row's Key, as stored
 };

@@ -198,6 +198,8 @@ void KeywordPanel::lookUpAndShow(const KeywordIndex& index, const QString& term)
     if (saidNothingFound(index))
         return;
     emit homeViewShowRequested(LookupValue);
+    if (result.found)
+        emit keywordDisplayed(result.keyword);
 }
 
 void KeywordPanel::listMatches(const std::shared_ptr<const KeywordIndex>& index, bool wildcard)

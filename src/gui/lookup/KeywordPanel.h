@@ -62,6 +62,8 @@ signals:
     void homeViewForwardRequested();
     // A web search for the keyword box's text, in a web search window of its own.
     void webSearchRequested();
+    // The page of `keyword`, as the dictionary stores it, went to the home view.
+    void keywordDisplayed(const QString& keyword);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

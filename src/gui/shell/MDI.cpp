@@ -4,6 +4,7 @@
 #include "core/dictionary/modDB.h"
 #include "core/platform/twips.h"
 #include "core/update/DictionaryMerge.h"
+#include "gui/history/HistoryMenus.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/platform/ClickableLabel.h"
 #include "gui/platform/controls.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QTreeView>
 #include <QToolButton>
@@ -217,6 +219,7 @@ void MDI::createMenus()
     mnuExit = mnuFile->addAction(QStringLiteral("E&xit"));
 
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    History = new HistoryMenus(menuBar(), mnuHelp->menuAction(), this);
     mnuOnline = mnuHelp->addAction(QStringLiteral("&Online Help"));
     mnuVisit = mnuHelp->addAction(QStringLiteral("&Visit Us Online"));
     mnuHelpSep1 = mnuHelp->addSeparator();
@@ -252,6 +255,17 @@ void MDI::connectKeywordRequests()
     connect(picLeft, &KeywordPanel::homeViewShowRequested, this, ShowInHomeView);
     connect(picLeft, &KeywordPanel::homeViewForwardRequested, this, BringHomeViewForward);
     connect(picLeft, &KeywordPanel::webSearchRequested, this, RunWebSearch);
+    connect(picLeft, &KeywordPanel::keywordDisplayed, History, &HistoryMenus::Record);
+    connect(History, &HistoryMenus::keywordChosen, picLeft, &KeywordPanel::DisplayKeyword);
+    connect(History, &HistoryMenus::problemFound, this, &MDI::showProblem);
+}
+
+// What went wrong out of the user's sight, where the user can read it.
+void MDI::showProblem(const QString& problem)
+{
+    constexpr int ShownMs = 30000;
+    statusBar()->showMessage(problem, ShownMs);
+    MDIForm_Resize();
 }
 
 // The designed size is that of the area below the menu bar.
@@ -271,7 +285,11 @@ void MDI::ShowAtStart()
         show();
 }
 
-void MDI::Form_Load() { picLeft->LoadKeywords(); }
+void MDI::Form_Load()
+{
+    picLeft->LoadKeywords();
+    History->Load();
+}
 
 void MDI::resizeEvent(QResizeEvent* event)
 {
@@ -312,7 +330,10 @@ bool MDI::event(QEvent* event)
 void MDI::MDIForm_Resize()
 {
     m_fittedSize = outerSize();
-    fitKeywordPanel(twips::fromPixels(m_fittedSize.height()));
+    // A status bar, made once there is something to tell, takes its height from the panel.
+    const auto* status = findChild<const QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+    const int statusHeight = status ? status->sizeHint().height() : 0;
+    fitKeywordPanel(twips::fromPixels(m_fittedSize.height() - statusHeight));
     keepButtonsAtRightEdge(twips::fromPixels(m_fittedSize.width()));
 }
 
