@@ -1,3 +1,4 @@
+#include "gui/history/HistoryMenus.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/platform/ClickableLabel.h"
 #include "gui/platform/forms.h"
@@ -76,7 +77,7 @@ class TestFrame : public QObject {
     Q_OBJECT
 
 private slots:
-    void menuBarReadsFileHelpDonate();
+    void menuBarReadsFileHistoryFavouritesHelpDonate();
     void panelsDockInOrderAtDesignedSizes();
     void labelsLookAsDesigned_data();
     void labelsLookAsDesigned();
@@ -89,12 +90,15 @@ private slots:
     void closingEndsEverything();
 };
 
-void TestFrame::menuBarReadsFileHelpDonate()
+void TestFrame::menuBarReadsFileHistoryFavouritesHelpDonate()
 {
     MDI mdi;
     const QList<QAction*> bar = mdi.menuBar()->actions();
-    QCOMPARE(captions(bar), QStringList({"&File", "&Help", "Donate"}));
-    QCOMPARE(bar, QList<QAction*>({mdi.mnuFile->menuAction(), mdi.mnuHelp->menuAction(), mdi.mnuDonate}));
+    // History and Favourites stand between File and Help.
+    QCOMPARE(captions(bar), QStringList({"&File", "Hist&ory", "F&avourites", "&Help", "Donate"}));
+    QCOMPARE(bar, QList<QAction*>({mdi.mnuFile->menuAction(), mdi.History->mnuHistory->menuAction(),
+                                   mdi.History->mnuFavourites->menuAction(), mdi.mnuHelp->menuAction(),
+                                   mdi.mnuDonate}));
     QVERIFY(!mdi.mnuDonate->menu());
 
     QCOMPARE(captions(mdi.mnuFile->actions()), QStringList({"&Update", "-", "E&xit"}));

@@ -21,8 +21,6 @@
 
 namespace {
 
-using FakeKeptListsFolder = Seam<&setKeptListsFolder>;
-
 MDI& mainWindow() { return forms::form<MDI>(); }
 HistoryMenus& history() { return *mainWindow().History; }
 
@@ -148,7 +146,7 @@ void TestHistoryMenus::historyListsFifteenAndClears()
 void TestHistoryMenus::favouritesToggleAndStayInOrder()
 {
     QVERIFY(!history().mnuFavourite->isEnabled()); // nothing shown yet
-    for (const QString& keyword : {"The Tower", "Strength", "Death & Rebirth"}) {
+    for (const char* keyword : {"The Tower", "Strength", "Death & Rebirth"}) {
         mainWindow().picLeft->DisplayKeyword(keyword);
         history().mnuFavourite->trigger();
     }
