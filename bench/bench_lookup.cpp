@@ -7,6 +7,7 @@
 #include "core/lookup/KeywordIndex.h"
 #include "core/history/KeywordLists.h"
 #include "core/platform/runtime.h"
+#include "core/platform/settings.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/lookup/NearestKeywordLinks.h"
 #include "gui/platform/forms.h"
@@ -209,9 +210,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     InstallMainWindow();
-    // The keywords displayed go to a history of the run's own, not the user's.
-    const QTemporaryDir keptLists;
-    setKeptListsFolder(keptLists.path());
+    // The keywords displayed and the window's size go to files of the run's own, not the user's.
+    const QTemporaryDir userFiles;
+    setKeptListsFolder(userFiles.path());
+    settings::setDirectory(userFiles.path());
     msgbox::setHandler([](const msgbox::Box&) { return msgbox::vbOK; });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -88,6 +88,7 @@ private slots:
     void linksOpenTheirPage();
     void closingEndsEverything_data();
     void closingEndsEverything();
+    void nextStartKeepsWindowSizeAndState();
 };
 
 void TestFrame::menuBarReadsFileHistoryFavouritesHelpDonate()
@@ -309,6 +310,33 @@ void TestFrame::closingEndsEverything()
     QCOMPARE(HiddenChild::unloads, 1);
     QVERIFY(boxes.shown().isEmpty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The window opens at the next start as the user left it: its size, or maximised.
+void TestFrame::nextStartKeepsWindowSizeAndState()
+{
+    TempAppDir dir;
+    TempSettings settings;
+    const auto closeAndStartAgain = [] {
+        forms::form<MDI>().MDIForm_Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        forms::form<MDI>().ShowAtStart();
+        return &forms::form<MDI>();
+    };
+    forms::form<MDI>().ShowAtStart();
+    MDI* mdi = &forms::form<MDI>();
+    mdi->showNormal();
+    mdi->resize(700, 520);
+    QTRY_COMPARE(mdi->size(), QSize(700, 520));
+    mdi = closeAndStartAgain();
+    QTRY_COMPARE(mdi->size(), QSize(700, 520));
+    QVERIFY(!mdi->isMaximized());
+
+    mdi->showMaximized();
+    QTRY_VERIFY(mdi->isMaximized());
+    mdi = closeAndStartAgain();
+    QTRY_VERIFY(mdi->isMaximized());
+    unloadEveryForm();
 }
 
 CARDIVEX_GUI_TEST_MAIN(TestFrame)

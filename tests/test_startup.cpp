@@ -576,8 +576,10 @@ int main(int argc, char* argv[])
     qputenv("XDG_RUNTIME_DIR", runtimeFolder.path().toLocal8Bit());
     QApplication app(argc, argv);
     InstallMainWindow();
-    const QTemporaryDir keptLists; // what the windows display is never recorded in the user's lists
-    setKeptListsFolder(keptLists.path());
+    // The windows record what they display and keep their size: never in the user's own files.
+    const QTemporaryDir userFiles;
+    setKeptListsFolder(userFiles.path());
+    settings::setDirectory(userFiles.path());
     TestStartup test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/history/KeywordLists.h"
+#include "core/platform/settings.h"
 #include "gui/shell/MDI.h"
 
 #include <QApplication>
@@ -14,8 +15,10 @@
     {                                                                                                                  \
         QApplication app(argc, argv);                                                                                  \
         InstallMainWindow();                                                                                           \
-        const QTemporaryDir keptLists; /* the windows record what they display: never in the user's lists */           \
-        setKeptListsFolder(keptLists.path());                                                                          \
+        /* The windows record what they display and keep their size: never in the user's own files. */                \
+        const QTemporaryDir userFiles;                                                                                 \
+        setKeptListsFolder(userFiles.path());                                                                          \
+        settings::setDirectory(userFiles.path());                                                                      \
         TestObject test;                                                                                               \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return QTest::qExec(&test, argc, argv);                                                                        \
@@ -30,8 +33,10 @@
                 "--disable-background-networking --disable-component-update --no-proxy-server");                       \
         QApplication app(argc, argv);                                                                                  \
         InstallMainWindow();                                                                                           \
-        const QTemporaryDir keptLists; /* the windows record what they display: never in the user's lists */           \
-        setKeptListsFolder(keptLists.path());                                                                          \
+        /* The windows record what they display and keep their size: never in the user's own files. */                \
+        const QTemporaryDir userFiles;                                                                                 \
+        setKeptListsFolder(userFiles.path());                                                                          \
+        settings::setDirectory(userFiles.path());                                                                      \
         TestObject test;                                                                                               \
         return QTest::qExec(&test, argc, argv);                                                                        \
     }

@@ -3,6 +3,7 @@
 #include "core/common/SiteAddresses.h"
 #include "core/dictionary/modDB.h"
 #include "core/platform/twips.h"
+#include "core/shell/ViewSetting.h"
 #include "core/update/DictionaryMerge.h"
 #include "gui/history/HistoryMenus.h"
 #include "gui/lookup/KeywordPanel.h"
@@ -278,6 +279,11 @@ void MDI::showAtDesignedSize()
 
 void MDI::ShowAtStart()
 {
+    // The size and state the user left the window in, from the last run.
+    if (const std::optional<QByteArray> geometry = StoredWindowGeometry(); geometry && restoreGeometry(*geometry)) {
+        show();
+        return;
+    }
     const QScreen* shownOn = screen();
     if (shownOn && shownOn->availableGeometry().width() >= MaximisedFromWidth)
         showMaximized();
@@ -375,7 +381,13 @@ void MDI::closeEvent(QCloseEvent* event)
     MDIForm_Unload();
 }
 
-void MDI::MDIForm_Unload() { UnloadAllForms(); }
+// The window's size and state are the next start's. A store that cannot be written costs only
+// that, so the user, who is leaving, is not troubled with it.
+void MDI::MDIForm_Unload()
+{
+    [[maybe_unused]] const Status stored = StoreWindowGeometry(saveGeometry());
+    UnloadAllForms();
+}
 
 void MDI::mnuExit_Click() { close(); }
 
