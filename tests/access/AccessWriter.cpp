@@ -1,10 +1,10 @@
 #include "AccessWriter.h"
 
+#include "core/access/AccessHeader.h"
 #include "core/platform/ansi.h"
 
 #include <QtEndian>
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace access_writer {
@@ -34,23 +34,6 @@ constexpr int UsageMapPage = 1, CatalogPage = 2;
 void put8(QByteArray& page, int offset, int value) { page[offset] = char(value & 0xFF); }
 void put16(QByteArray& page, int offset, int value) { qToLittleEndian<quint16>(quint16(value), page.data() + offset); }
 void put32(QByteArray& page, int offset, std::uint32_t value) { qToLittleEndian<quint32>(value, page.data() + offset); }
-
-void rc4(const QByteArray& key, char* data, int size)
-{
-    std::array<std::uint8_t, 256> state;
-    for (int i = 0; i < 256; ++i)
-        state[i] = std::uint8_t(i);
-    for (int i = 0, j = 0; i < 256; ++i) {
-        j = (j + state[i] + std::uint8_t(key[i % key.size()])) & 0xFF;
-        std::swap(state[i], state[j]);
-    }
-    for (int n = 0, i = 0, j = 0; n < size; ++n) {
-        i = (i + 1) & 0xFF;
-        j = (j + state[i]) & 0xFF;
-        std::swap(state[i], state[j]);
-        data[n] = char(std::uint8_t(data[n]) ^ state[(state[i] + state[j]) & 0xFF]);
-    }
-}
 
 QByteArray littleEndian32(std::uint32_t value)
 {
@@ -222,7 +205,7 @@ QByteArray Writer::header() const
         put16(page, 0x3A, 0x409);
     }
     page.replace(0x42, password.size(), password);
-    rc4(QByteArray("\xC7\xDA\x39\x6B", 4), page.data() + 0x18, m_layout.headerEncodedSize);
+    Rc4(QByteArray("\xC7\xDA\x39\x6B", 4), page.data() + 0x18, m_layout.headerEncodedSize);
     return page;
 }
 
@@ -439,7 +422,7 @@ QByteArray Writer::write(QString* error)
     for (size_t number = 0; number < m_pages.size(); ++number) {
         QByteArray page = m_pages[number];
         if (number > 0 && m_database.pageKey != 0)
-            rc4(littleEndian32(m_database.pageKey ^ std::uint32_t(number)), page.data(), int(page.size()));
+            Rc4(littleEndian32(m_database.pageKey ^ std::uint32_t(number)), page.data(), int(page.size()));
         file += page;
     }
     return file;
