@@ -147,8 +147,6 @@ struct ColumnDefinition {
     bool fixed;
 };
 
-int fixedSize(std::uint8_t type) { return type == TypeLong ? 4 : 2; }
-
 class Writer {
 public:
     explicit Writer(const Database& database)
