@@ -17,13 +17,17 @@ QString inFile(const QString& path, const QString& reason)
     return QStringLiteral("The file \"%1\" cannot be read: %2.").arg(path, reason);
 }
 
-Status checkPassword(const QString& path)
+// The password, and that the file is whole pages: a file cut short ends inside one.
+Status checkHeader(const QString& path)
 {
     AccessHeader header;
     if (Status read = ReadAccessFileHeader(path, header); !read)
         return read;
     if (ClassifyAccessPassword(header.password) == AccessPassword::Other)
         return Status::failure(inFile(path, QStringLiteral("it has another database password")));
+    const qint64 pageSize = header.format == JetFormat::Jet3 ? 2048 : 4096;
+    if (QFileInfo(path).size() % pageSize != 0)
+        return Status::failure(inFile(path, QStringLiteral("a damaged page: the file ends inside a page")));
     return Status::success();
 }
 
@@ -36,16 +40,28 @@ struct FreeTable {
 using Database = std::unique_ptr<MdbHandle, CloseDatabase>;
 using TableDefinition = std::unique_ptr<MdbTableDef, FreeTable>;
 
-// Opens the file read-only after its header and password passed, and reads its catalog.
+// The catalog's own table definition counts its rows; libmdb skips a row or a page it cannot
+// read without a word, so fewer entries than that means a damaged catalog.
+bool catalogIsWhole(MdbHandle* mdb)
+{
+    MdbCatalogEntry catalog{};
+    catalog.mdb = mdb;
+    catalog.object_type = MDB_TABLE;
+    catalog.table_pg = 2;
+    TableDefinition table(mdb_read_table(&catalog));
+    return table && mdb->num_catalog >= table->num_rows;
+}
+
+// Opens the file read-only after its header and password passed, and reads its whole catalog.
 Status openDatabase(const QString& path, Database& database)
 {
-    if (Status allowed = checkPassword(path); !allowed)
+    if (Status allowed = checkHeader(path); !allowed)
         return allowed;
     database.reset(mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS));
     if (!database)
         return Status::failure(inFile(path, QStringLiteral("it cannot be opened")));
     mdb_set_bind_size(database.get(), BindSize);
-    if (!mdb_read_catalog(database.get(), MDB_TABLE))
+    if (!mdb_read_catalog(database.get(), MDB_ANY) || !catalogIsWhole(database.get()))
         return Status::failure(inFile(path, QStringLiteral("a damaged page: its catalog cannot be read")));
     return Status::success();
 }
