@@ -26,8 +26,8 @@ Status ReadAccessFileHeader(const QString& path, AccessHeader& header);
 // The names of the file's own tables (not the system tables), in catalog order.
 Status ListAccessTables(const QString& path, QStringList& tables);
 
-// Every row of the table `name` (found without regard to letter case), in table order, each
-// value as text. Binary (OLE) columns are left empty.
+// Every row of the table `name`, one of the file's own or a system table, found without regard
+// to letter case; in table order, each value as text. Binary (OLE) columns are left empty.
 Status ReadAccessTable(const QString& path, const QString& name, AccessTable& table);
 
 // The rows of table tarot as dictionary rows: Key and Link must be there; a table without
