@@ -227,31 +227,43 @@ void TestAccess::readsAnyTable()
 
 void TestAccess::childFailuresAreUnreadableFiles_data()
 {
-    QTest::addColumn<QByteArray>("importer"); // the script standing in for cardivex-dict; empty for none
+    // The script standing in for cardivex-dict: "" for none, "real" for the tool itself.
+    QTest::addColumn<QByteArray>("importer");
+    QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("not installed") << QByteArray() << "is not installed beside the program";
-    QTest::newRow("crashed") << QByteArray("kill -SEGV $$") << "the Access reader stopped on it";
-    QTest::newRow("hung") << QByteArray("exec sleep 30") << "took longer than 0.5 seconds";
+    const QString fine = fixture("jet4.mdb");
+    QTest::newRow("not installed") << QByteArray() << fine << "is not installed beside the program";
+    QTest::newRow("crashed") << QByteArray("kill -SEGV $$") << fine << "the Access reader stopped on it";
+    QTest::newRow("failed without a message of its own")
+        << QByteArray("echo '==1==ABORTING' >&2; exit 1") << fine << "the Access reader stopped on it";
+    QTest::newRow("hung") << QByteArray("exec sleep 30") << fine << "took longer than 0.5 seconds";
     QTest::newRow("refused, its message kept")
-        << QByteArray("echo 'libmdb: noise' >&2; echo 'cardivex-dict: The file is odd.' >&2; exit 1")
+        << QByteArray("echo 'libmdb: noise' >&2; echo 'cardivex-dict: The file is odd.' >&2; exit 1") << fine
         << "The file is odd.";
+    // An input the fuzzer found: libmdb follows a bad usage-map pointer of the catalog and faults.
+    QTest::newRow("libmdb faults in the real tool")
+        << QByteArray("real") << QStringLiteral(ACCESS_CRASHES "/libmdb-usage-map.mdb")
+        << "the Access reader stopped on it";
 }
 
 // File ▸ Update turns every failure of the child into a reason under "There is nothing to Update".
 void TestAccess::childFailuresAreUnreadableFiles()
 {
     QFETCH(QByteArray, importer);
+    QFETCH(QString, file);
     QFETCH(QString, reason);
     TempAppDir dir;
-    if (!importer.isEmpty())
+    if (importer == "real")
+        QVERIFY(QFile::link(QStringLiteral(CARDIVEX_DICT_PATH), dir.filePath("cardivex-dict")));
+    else if (!importer.isEmpty())
         QVERIFY(writeScript(dir.filePath("cardivex-dict"), importer));
     if (importer.isEmpty() && !AccessImporterPath().isEmpty())
         QSKIP("cardivex-dict is installed on this machine");
 
     QElapsedTimer timer;
     timer.start();
-    const Status status = ImportAccessFile(fixture("jet4.mdb"), dir.filePath("out.dll"), std::chrono::milliseconds(500));
+    const Status status = ImportAccessFile(file, dir.filePath("out.dll"), std::chrono::milliseconds(importer == "real" ? 30000 : 500));
     QVERIFY2(status.error().contains(reason), qPrintable(status.error()));
     QVERIFY2(timer.elapsed() < 10000, "a hung reader is stopped at its time limit");
 }

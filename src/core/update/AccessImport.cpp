@@ -24,17 +24,16 @@ QString unreadable(const QString& path, const QString& reason)
     return QStringLiteral("The file \"%1\" cannot be read: %2").arg(path, reason);
 }
 
-// The tool's last line on its error output is its message; libmdb's own warnings come before it.
-QString lastMessage(const QString& errorFile)
+// The tool's refusal is the last line of its error output, after libmdb's own warnings; empty when
+// the last line is not the tool's (a sanitizer's report of a fault, say).
+QString toolMessage(const QString& errorFile)
 {
     QFile file(errorFile);
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QStringList lines = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QString last = lines.isEmpty() ? QString() : lines.last().trimmed();
-    if (last.startsWith(ToolPrefix))
-        last.remove(0, ToolPrefix.size());
-    return last;
+    const QString last = lines.isEmpty() ? QString() : lines.last().trimmed();
+    return last.startsWith(ToolPrefix) ? last.mid(ToolPrefix.size()) : QString();
 }
 
 } // namespace
@@ -70,12 +69,10 @@ Status ImportAccessFile(const QString& access, const QString& ours, std::chrono:
         return Status::failure(unreadable(
             access, QStringLiteral("reading it took longer than %1 seconds, so it was stopped.").arg(limit.count() / 1000.0)));
     }
-    if (child.exitStatus() == QProcess::CrashExit)
+    const QString message = child.exitStatus() == QProcess::NormalExit ? toolMessage(errors) : QString();
+    if (child.exitStatus() == QProcess::CrashExit || (child.exitCode() != 0 && message.isEmpty()))
         return Status::failure(unreadable(access, QStringLiteral("the Access reader stopped on it (it is damaged).")));
-    if (child.exitCode() != 0) {
-        const QString message = lastMessage(errors);
-        return Status::failure(message.isEmpty() ? unreadable(access, QStringLiteral("the Access reader refused it."))
-                                                 : message);
-    }
+    if (child.exitCode() != 0)
+        return Status::failure(message);
     return Status::success();
 }
