@@ -85,7 +85,7 @@ private slots:
 void TestAccess::readsFixtures_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<Values>("rows"); // when it reads
+    QTest::addColumn<Values>("rows");   // when it reads
     QTest::addColumn<QString>("error"); // words of the refusal, or empty
 
     // NULLs, an empty Key, non-ASCII text in both of Jet 4's encodings and a memo of over 255
@@ -134,7 +134,8 @@ void TestAccess::tellsThePasswordFromTheHeader_data()
     QTest::newRow("Jet 4, ours") << jet4 << DictionaryPassword << 36526.25 << AccessPassword::Product;
     // The mask comes from the creation date, so the same password reads the same on any date.
     QTest::newRow("Jet 4, ours, another date") << jet4 << DictionaryPassword << 45291.99 << AccessPassword::Product;
-    QTest::newRow("Jet 4, ours, a date before 1899") << jet4 << DictionaryPassword << -1000.5 << AccessPassword::Product;
+    QTest::newRow("Jet 4, ours, a date before 1899")
+        << jet4 << DictionaryPassword << -1000.5 << AccessPassword::Product;
     QTest::newRow("Jet 4, another, non-ASCII") << jet4 << "Mot de passé" << 36526.25 << AccessPassword::Other;
 }
 
@@ -161,7 +162,8 @@ void TestAccess::readsAHundredThousandRows()
 {
     Values rows;
     for (int i = 0; i < 100000; ++i)
-        rows.push_back({QStringLiteral("Key %1").arg(i), QStringLiteral("https://example.org/%1").arg(i), UpdateMarker});
+        rows.push_back(
+            {QStringLiteral("Key %1").arg(i), QStringLiteral("https://example.org/%1").arg(i), UpdateMarker});
     access_writer::Database database;
     database.tables = {access_writer::TarotTable(rows)};
     QTemporaryDir dir;
@@ -183,7 +185,8 @@ void TestAccess::refusesDamagedFiles_data()
     access_writer::Database database;
     Values rows;
     for (int i = 0; i < 2000; ++i)
-        rows.push_back({QStringLiteral("Key %1").arg(i), QStringLiteral("https://example.org/%1").arg(i), UpdateMarker});
+        rows.push_back(
+            {QStringLiteral("Key %1").arg(i), QStringLiteral("https://example.org/%1").arg(i), UpdateMarker});
     database.tables = {access_writer::TarotTable(rows)};
     const QByteArray whole = accessFile(database);
     QByteArray random(3 * 4096, '\0');
@@ -263,7 +266,8 @@ void TestAccess::childFailuresAreUnreadableFiles()
 
     QElapsedTimer timer;
     timer.start();
-    const Status status = ImportAccessFile(file, dir.filePath("out.dll"), std::chrono::milliseconds(importer == "real" ? 30000 : 500));
+    const Status status =
+        ImportAccessFile(file, dir.filePath("out.dll"), std::chrono::milliseconds(importer == "real" ? 30000 : 500));
     QVERIFY2(status.error().contains(reason), qPrintable(status.error()));
     QVERIFY2(timer.elapsed() < 10000, "a hung reader is stopped at its time limit");
 }

@@ -386,10 +386,11 @@ void TestTool::check_data()
     QTest::newRow("wrong password") << "wrong password" << 1 << QStringList{"cannot be read"};
     QTest::newRow("empty file") << "empty" << 1 << QStringList{"no table \"tarot\""};
     QTest::newRow("other table") << "other table" << 1 << QStringList{"no table \"tarot\""};
-    QTest::newRow("Access, no password")
-        << "jet4.mdb" << 0
-        << QStringList{"format: Access, Jet 4 (Access 2000-2003)", "database password: none (opens with any)",
-                       "rows: 4", "rows marked \"astro\": 3", "update file: no (rows without the marker: 1)"};
+    QTest::newRow("Access, no password") << "jet4.mdb" << 0
+                                         << QStringList{"format: Access, Jet 4 (Access 2000-2003)",
+                                                        "database password: none (opens with any)", "rows: 4",
+                                                        "rows marked \"astro\": 3",
+                                                        "update file: no (rows without the marker: 1)"};
     QTest::newRow("Access, the dictionary's password")
         << "jet3-password.mdb" << 0
         << QStringList{"format: Access, Jet 3 (Access 97)", "database password: the dictionary's"};
@@ -483,7 +484,8 @@ void TestTool::importAccess()
     for (const auto& row : FixtureTarotRows())
         expected << describe(DictionaryRow{row[0], row[1], row[2]});
     if (source.startsWith("jet3"))
-        expected = QStringList{"The Fool|https://example.org/fool|astro", "Reine de Coupe|https://example.org/reine|<null>"};
+        expected =
+            QStringList{"The Fool|https://example.org/fool|astro", "Reine de Coupe|https://example.org/reine|<null>"};
     QCOMPARE(describe(rows), expected);
 }
 
@@ -499,11 +501,11 @@ void TestTool::dumpAccess_data()
             rows.push_back({row[0], row[1], row[2]});
         return rows;
     }()));
-    QTest::newRow("any table, its own columns") << QStringList{"%f", "--table", "cards"} << 0
-                                                << "Name,Meaning\nThe Sun,joy\nThe Moon,\n";
+    QTest::newRow("any table, its own columns")
+        << QStringList{"%f", "--table", "cards"} << 0 << "Name,Meaning\nThe Sun,joy\nThe Moon,\n";
     QTest::newRow("no such table") << QStringList{"%f", "--table", "major"} << 1 << "holds no table \"major\"";
-    QTest::newRow("--table on one of our files") << QStringList{"%ours", "--table", "tarot"} << 1
-                                                 << "--table reads Access files only";
+    QTest::newRow("--table on one of our files")
+        << QStringList{"%ours", "--table", "tarot"} << 1 << "--table reads Access files only";
 }
 
 void TestTool::dumpAccess()

@@ -455,8 +455,9 @@ void TestUpdate::menuUpdate_data()
     // Access update files take the same road once the tool has read them.
     QTest::newRow("Access file merged") << "access" << Rows{row("The Moon", Moon), row("Le Mat", Fool)} << success
                                         << true << oldRowsAnd({row("The Moon", Moon)});
-    QTest::newRow("Access file, wrong file") << "access" << Rows{row("The Moon", Moon), row("The Sun", Sun, std::nullopt)}
-                                             << "This is the wrong file! Lookup online help" << false << OldRows;
+    QTest::newRow("Access file, wrong file")
+        << "access" << Rows{row("The Moon", Moon), row("The Sun", Sun, std::nullopt)}
+        << "This is the wrong file! Lookup online help" << false << OldRows;
     QTest::newRow("Access file, empty table") << "access" << Rows{} << "There is nothing to Update" << false << OldRows;
     QTest::newRow("Access file, another password")
         << "access with another password" << Rows{row("The Moon", Moon)}

@@ -272,7 +272,8 @@ Status checkAccess(const QString& path)
     UpdateFileVerdict verdict;
     verdict.hasMarkerColumn = true;
     verdict.rows = qsizetype(rows.size());
-    verdict.markedRows = std::count_if(rows.begin(), rows.end(), [](const auto& row) { return row.Names == UpdateMarker; });
+    verdict.markedRows =
+        std::count_if(rows.begin(), rows.end(), [](const auto& row) { return row.Names == UpdateMarker; });
     printLine(stdout, QStringLiteral("table tarot: present"));
     printLine(stdout, QStringLiteral("columns: ") + table.columns.join(QLatin1String(", ")));
     printLine(stdout, QStringLiteral("rows: %1").arg(verdict.rows));

@@ -21,10 +21,8 @@ struct Layout {
     int headerEncodedSize, passwordSize;
 };
 
-constexpr Layout Jet3Layout{2048, 8,  12, 20, 21, 23, 25, 27, 31, 35, 39, 43, 18,
-                            1,    3,  5,  7,  13, 14, 16, 126, 20};
-constexpr Layout Jet4Layout{4096, 12, 16, 40, 41, 43, 45, 47, 51, 55, 59, 63, 25,
-                            5,    7,  9,  11, 15, 21, 23, 128, 40};
+constexpr Layout Jet3Layout{2048, 8, 12, 20, 21, 23, 25, 27, 31, 35, 39, 43, 18, 1, 3, 5, 7, 13, 14, 16, 126, 20};
+constexpr Layout Jet4Layout{4096, 12, 16, 40, 41, 43, 45, 47, 51, 55, 59, 63, 25, 5, 7, 9, 11, 15, 21, 23, 128, 40};
 
 constexpr std::uint8_t TypeInt = 0x03, TypeLong = 0x04, TypeText = 0x0A, TypeOle = 0x0B, TypeMemo = 0x0C;
 constexpr int MemoHeaderSize = 12;
@@ -62,8 +60,9 @@ QByteArray encodeText(Jet format, const QString& text)
             bytes += char(ansi::codeOf(c).value_or('?'));
         return bytes;
     }
-    const bool compressible =
-        text.size() >= 2 && std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() > 0 && c.unicode() < 0x100; });
+    const bool compressible = text.size() >= 2 && std::all_of(text.begin(), text.end(), [](QChar c) {
+                                  return c.unicode() > 0 && c.unicode() < 0x100;
+                              });
     if (!compressible)
         return ucs2(text);
     QByteArray bytes("\xFF\xFE", 2);
@@ -300,8 +299,9 @@ int Writer::addUsageMap(int firstPage, int pageCount)
         map[5 + i / 8] = char(map[5 + i / 8] | (1 << (i % 8)));
     const int headerSize = m_layout.rowCountOffset + 2;
     const int previousStart =
-        m_usageMapRows == 0 ? m_layout.pageSize
-                            : qFromLittleEndian<quint16>(m_usageMaps.constData() + headerSize + 2 * (m_usageMapRows - 1));
+        m_usageMapRows == 0
+            ? m_layout.pageSize
+            : qFromLittleEndian<quint16>(m_usageMaps.constData() + headerSize + 2 * (m_usageMapRows - 1));
     const int start = previousStart - int(map.size());
     m_usageMaps.replace(start, map.size(), map);
     put16(m_usageMaps, headerSize + 2 * m_usageMapRows, start);
@@ -365,8 +365,8 @@ QByteArray Writer::write(QString* error)
     }
 
     const QList<ColumnDefinition> catalogColumns = {
-        {QStringLiteral("Id"), TypeLong, 4, true},    {QStringLiteral("Name"), TypeText, 255, false},
-        {QStringLiteral("Type"), TypeInt, 2, true},   {QStringLiteral("Flags"), TypeLong, 4, true},
+        {QStringLiteral("Id"), TypeLong, 4, true},     {QStringLiteral("Name"), TypeText, 255, false},
+        {QStringLiteral("Type"), TypeInt, 2, true},    {QStringLiteral("Flags"), TypeLong, 4, true},
         {QStringLiteral("LvProp"), TypeOle, 0, false},
     };
     // The catalog names each table's definition page, so the tables are written first, into a
@@ -395,8 +395,8 @@ QByteArray Writer::write(QString* error)
             return Field{true, bytes, false};
         };
         catalogRows.push_back({fixed(std::uint32_t(tablePageNumbers[i]), 4),
-                               Field{false, encodeText(m_format, m_database.tables[int(i)].name), false},
-                               fixed(1, 2), fixed(0, 4), Field{false, {}, true}});
+                               Field{false, encodeText(m_format, m_database.tables[int(i)].name), false}, fixed(1, 2),
+                               fixed(0, 4), Field{false, {}, true}});
     }
     {
         std::vector<QByteArray> saved = std::move(m_pages);

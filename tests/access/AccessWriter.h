@@ -33,8 +33,8 @@ struct Table {
 
 struct Database {
     Jet format = Jet::Four;
-    QString password;           // empty: none
-    std::uint32_t pageKey = 0;  // not 0: every page but the first is RC4-encoded with it
+    QString password;               // empty: none
+    std::uint32_t pageKey = 0;      // not 0: every page but the first is RC4-encoded with it
     double creationDate = 36526.25; // days since 1899-12-30; Jet 4 masks the password with it
     QList<Table> tables;
 };

@@ -53,7 +53,8 @@ int main(int argc, char* argv[])
         const QString path = folder.filePath(fixture.file);
         if (bytes.isEmpty() || !writeFile(path, bytes) ||
             !writeFile(path + ".json", QJsonDocument(describe(fixture.database)).toJson())) {
-            std::fprintf(stderr, "%s: %s\n", qPrintable(path), qPrintable(error.isEmpty() ? "cannot be written" : error));
+            std::fprintf(stderr, "%s: %s\n", qPrintable(path),
+                         qPrintable(error.isEmpty() ? "cannot be written" : error));
             return 1;
         }
     }

@@ -72,7 +72,8 @@ MdbCatalogEntry* findTable(MdbHandle* mdb, const QString& name)
 {
     for (unsigned int i = 0; i < mdb->num_catalog; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
-        if (entry->object_type == MDB_TABLE && QString::fromUtf8(entry->object_name).compare(name, Qt::CaseInsensitive) == 0)
+        if (entry->object_type == MDB_TABLE &&
+            QString::fromUtf8(entry->object_name).compare(name, Qt::CaseInsensitive) == 0)
             return entry;
     }
     return nullptr;
@@ -181,7 +182,8 @@ Status ReadAccessTable(const QString& path, const QString& name, AccessTable& re
         return Status::failure(QStringLiteral("The file \"%1\" holds no table \"%2\".").arg(path, name));
     TableDefinition table(mdb_read_table(entry));
     if (!table || !mdb_read_columns(table.get()))
-        return Status::failure(inFile(path, QStringLiteral("a damaged page: the table \"%1\" cannot be read").arg(name)));
+        return Status::failure(
+            inFile(path, QStringLiteral("a damaged page: the table \"%1\" cannot be read").arg(name)));
     result = {};
     for (unsigned int i = 0; i < table->num_cols; ++i)
         result.columns << QString::fromUtf8(static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i))->name);
@@ -205,7 +207,8 @@ Status ReadAccessDictionary(const QString& path, std::vector<DictionaryRow>& row
     const int key = column("Key"), link = column("Link"), names = column("Names");
     for (const auto& [index, name] : {std::pair{key, "Key"}, std::pair{link, "Link"}}) {
         if (index < 0)
-            return Status::failure(QStringLiteral("The table \"tarot\" of \"%1\" has no column \"%2\".").arg(path, name));
+            return Status::failure(
+                QStringLiteral("The table \"tarot\" of \"%1\" has no column \"%2\".").arg(path, name));
     }
     rows.clear();
     rows.reserve(table.rows.size());

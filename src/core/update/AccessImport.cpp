@@ -62,12 +62,14 @@ Status ImportAccessFile(const QString& access, const QString& ours, std::chrono:
     child.setStandardErrorFile(errors);
     child.start(importer, {QStringLiteral("import"), access, ours});
     if (!child.waitForStarted())
-        return Status::failure(unreadable(access, QStringLiteral("the Access reader %1 cannot be started.").arg(importer)));
+        return Status::failure(
+            unreadable(access, QStringLiteral("the Access reader %1 cannot be started.").arg(importer)));
     if (!child.waitForFinished(int(limit.count()))) {
         child.kill();
         child.waitForFinished();
         return Status::failure(unreadable(
-            access, QStringLiteral("reading it took longer than %1 seconds, so it was stopped.").arg(limit.count() / 1000.0)));
+            access,
+            QStringLiteral("reading it took longer than %1 seconds, so it was stopped.").arg(limit.count() / 1000.0)));
     }
     const QString message = child.exitStatus() == QProcess::NormalExit ? toolMessage(errors) : QString();
     if (child.exitStatus() == QProcess::CrashExit || (child.exitCode() != 0 && message.isEmpty()))
