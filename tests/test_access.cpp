@@ -244,10 +244,11 @@ void TestAccess::childFailuresAreUnreadableFiles_data()
     QTest::newRow("refused, its message kept")
         << QByteArray("echo 'libmdb: noise' >&2; echo 'cardivex-dict: The file is odd.' >&2; exit 1") << fine
         << "The file is odd.";
-    // An input the fuzzer found: libmdb follows a bad usage-map pointer of the catalog and faults.
-    QTest::newRow("libmdb faults in the real tool")
+    // An input on which the fuzzer found libmdb to fault (it follows a usage map it could not
+    // find); the reader now checks the map first.
+    QTest::newRow("the real tool, a catalog without its usage map")
         << QByteArray("real") << QStringLiteral(ACCESS_CRASHES "/libmdb-usage-map.mdb")
-        << "the Access reader stopped on it";
+        << "a damaged page: its catalog cannot be read";
 }
 
 // File ▸ Update turns every failure of the child into a reason under "There is nothing to Update".

@@ -40,16 +40,20 @@ struct FreeTable {
 using Database = std::unique_ptr<MdbHandle, CloseDatabase>;
 using TableDefinition = std::unique_ptr<MdbTableDef, FreeTable>;
 
-// The catalog's own table definition counts its rows; libmdb skips a row or a page it cannot
-// read without a word, so fewer entries than that means a damaged catalog.
-bool catalogIsWhole(MdbHandle* mdb)
+// libmdb walks a table's pages by its usage map; the libmdb of Debian 12 follows a map it could
+// not find (a damaged pointer) and faults, so a table is only walked once its map is there.
+bool hasUsageMap(const MdbTableDef* table) { return table->usage_map && table->map_sz >= 1; }
+
+// The catalog's own definition: its usage map must be there before libmdb walks it, and it counts
+// the catalog's rows, of which libmdb skips a damaged one without a word.
+TableDefinition catalogDefinition(MdbHandle* mdb)
 {
     MdbCatalogEntry catalog{};
     catalog.mdb = mdb;
     catalog.object_type = MDB_TABLE;
     catalog.table_pg = 2;
     TableDefinition table(mdb_read_table(&catalog));
-    return table && mdb->num_catalog >= table->num_rows;
+    return table && hasUsageMap(table.get()) ? std::move(table) : nullptr;
 }
 
 // Opens the file read-only after its header and password passed, and reads its whole catalog.
@@ -61,7 +65,8 @@ Status openDatabase(const QString& path, Database& database)
     if (!database)
         return Status::failure(inFile(path, QStringLiteral("it cannot be opened")));
     mdb_set_bind_size(database.get(), BindSize);
-    if (!mdb_read_catalog(database.get(), MDB_ANY) || !catalogIsWhole(database.get()))
+    const TableDefinition catalog = catalogDefinition(database.get());
+    if (!catalog || !mdb_read_catalog(database.get(), MDB_ANY) || database->num_catalog < catalog->num_rows)
         return Status::failure(inFile(path, QStringLiteral("a damaged page: its catalog cannot be read")));
     return Status::success();
 }
@@ -181,7 +186,7 @@ Status ReadAccessTable(const QString& path, const QString& name, AccessTable& re
     if (!entry)
         return Status::failure(QStringLiteral("The file \"%1\" holds no table \"%2\".").arg(path, name));
     TableDefinition table(mdb_read_table(entry));
-    if (!table || !mdb_read_columns(table.get()))
+    if (!table || !hasUsageMap(table.get()) || !mdb_read_columns(table.get()))
         return Status::failure(
             inFile(path, QStringLiteral("a damaged page: the table \"%1\" cannot be read").arg(name)));
     result = {};
