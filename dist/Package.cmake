@@ -2,8 +2,14 @@
 set(CPACK_PACKAGE_NAME cardivex)
 set(CPACK_PACKAGE_VENDOR Cardivex)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop dictionary of tarot terms")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Cardivex lists the keywords of a tarot dictionary, searches them, and shows the web page that explains each one in an embedded browser. The package also holds cardivex-dict, which makes, dumps and checks dictionary and update files.")
+# Debian wants the long description in lines of at most 80 characters; CPack indents each line
+# and puts the summary above it.
+string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
+  "Cardivex lists the keywords of a tarot dictionary, searches them, and shows"
+  "the web page that explains each one in an embedded browser."
+  ""
+  "The package also holds cardivex-dict, which makes, dumps and checks"
+  "dictionary and update files.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://www.cardivex.com/")
 set(CPACK_PACKAGE_CONTACT "Cardivex <support@cardivex.com>")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)

@@ -1,6 +1,7 @@
 #include "gui/shell/RunStartup.h"
 
 #include <QApplication>
+#include <QLoggingCategory>
 
 #include <cstdio>
 #include <cstring>
@@ -34,6 +35,14 @@ bool answeredOnTerminal(int argc, char* argv[])
     return false;
 }
 
+// The web engine reports its set-up, and web pages their console messages, at every start: a user
+// who started the program from a terminal has no use for them. QT_LOGGING_RULES, which Qt applies
+// after these rules, still brings them back.
+void quietWebEngineLog()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false\njs=false"));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -44,8 +53,11 @@ int main(int argc, char* argv[])
     // desktop shows the running program under its launcher.
     QApplication::setApplicationName(QStringLiteral("Cardivex"));
     QApplication::setDesktopFileName(QStringLiteral(CARDIVEX_DESKTOP_ID));
+    quietWebEngineLog();
     ReadDictionaryAhead();
     QApplication app(argc, argv);
+    if (RefusedToRunAsRoot())
+        return 1;
     RunStartup();
     return app.exec();
 }

@@ -13,7 +13,9 @@
 #include "support/TestMain.h"
 #include "support/WindowFixtures.h"
 
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -48,6 +50,8 @@ private slots:
     void searchListsMatches();
     void webModeOpensSearchWindow_data();
     void webModeOpensSearchWindow();
+    void lineBreaksInBoxBecomeSpaces_data();
+    void lineBreaksInBoxBecomeSpaces();
     void exactSearchOfEmptyTable_data();
     void exactSearchOfEmptyTable();
     void buttonSendsSearchTextToHomeView();
@@ -208,6 +212,34 @@ void TestSearch::webModeOpensSearchWindow()
         QTRY_COMPARE_WITH_TIMEOUT(m_search.requestsTo("/custom").size(), 1, PageTimeout);
         QCOMPARE(m_search.requestsTo("/custom").first().queryValue("q"), text);
     }
+}
+
+void TestSearch::lineBreaksInBoxBecomeSpaces_data()
+{
+    QTest::addColumn<bool>("pasted");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("pasted, LF") << true << "line one\nline two";
+    QTest::newRow("pasted, CR LF") << true << "line one\r\nline two";
+    QTest::newRow("set, CR") << false << "line one\rline two";
+    QTest::newRow("set, line separator") << false << QStringLiteral("line one\u2028line two");
+}
+
+void TestSearch::lineBreaksInBoxBecomeSpaces()
+{
+    QFETCH(bool, pasted);
+    QFETCH(QString, text);
+    choose(Mode::Web);
+    if (pasted) {
+        QGuiApplication::clipboard()->setText(text);
+        panel().txtKey->clear();
+        panel().txtKey->paste();
+    } else {
+        panel().txtKey->setText(text);
+    }
+    QCOMPARE(panel().txtKey->text(), "line one line two");
+    run(Trigger::Button);
+    QTRY_COMPARE_WITH_TIMEOUT(m_search.requestsTo("/custom").size(), 1, PageTimeout);
+    QCOMPARE(m_search.requestsTo("/custom").first().queryValue("q"), "line one line two");
 }
 
 void TestSearch::exactSearchOfEmptyTable_data()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a DESTDIR as a packager would, validates the desktop files, asks the
-# installed programs for their version without a display, and checks the .deb's file list.
+# installed programs for their version without a display, and checks the .deb's file list and,
+# with lintian, the .deb itself.
 # Usage: check_install.sh BUILD_DIR
 set -euo pipefail
 build="$1"
@@ -19,6 +20,8 @@ installed=(
   share/icons/hicolor/scalable/apps/com.cardivex.Cardivex.svg
   share/man/man1/cardivex.1.gz
   share/man/man1/cardivex-dict.1.gz
+  share/doc/cardivex/copyright
+  share/doc/cardivex/changelog.gz
 )
 for size in 16 22 24 32 48 64 128 256; do
   installed+=("share/icons/hicolor/${size}x${size}/apps/com.cardivex.Cardivex.png")
@@ -53,4 +56,9 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 for library in libqt6webenginewidgets6 libsqlcipher0 libmdb3 libc6; do
   [[ "$depends" == *"$library"* ]] || fail "the package does not depend on $library: $depends"
 done
+# Debian's own checker finds no error and nothing it warns of.
+if command -v lintian >/dev/null; then
+  tags="$(lintian "$deb" 2>/dev/null | grep -E '^[EW]: ' || true)"
+  [ -z "$tags" ] || fail "lintian: $tags"
+fi
 echo "install, desktop files and package: fine"

@@ -24,7 +24,7 @@ installed="$work/root/usr/share/cardivex/tarot.dll"
 # Read-only, as for a normal user (root may still write it: what counts is that nothing does).
 chmod a-w "$installed"
 cp "$installed" "$work/installed-before"
-printf 'Key,Link\n"Page of Cups",https://example.org/page-of-cups\n' >"$work/new.csv"
+printf 'Key,Link\n"Three-card spread",https://example.org/three-card-spread\n' >"$work/new.csv"
 "$work/root/usr/bin/cardivex-dict" update "$work/new.csv" "$work/update.dll" >/dev/null
 
 export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_DIRS="$work/root/usr/share"
@@ -34,7 +34,27 @@ mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
 user_copy="$HOME/.local/share/cardivex/tarot.dll"
 
-unshare -n -- "$work/root/usr/bin/cardivex" &
+# As root with the web engine's sandbox on, a box and standard error say why the program cannot
+# run and how to turn the sandbox off, before it writes anything or starts the web engine.
+if [ "$(id -u)" -eq 0 ]; then
+  env -u QTWEBENGINE_DISABLE_SANDBOX unshare -n -- "$work/root/usr/bin/cardivex" 2>"$work/root.err" &
+  program=$!
+  box="$(window Cardivex)"
+  [ -n "$box" ] || fail "started as root, the program showed no message"
+  xdotool windowfocus --sync "$box" key Return
+  status=0
+  wait "$program" || status=$?
+  program=""
+  [ "$status" -eq 1 ] || fail "started as root, the program ended with status $status"
+  grep -q 'cannot run as root' "$work/root.err" || fail "started as root, standard error said: $(cat "$work/root.err")"
+  grep -q 'QTWEBENGINE_DISABLE_SANDBOX=1' "$work/root.err" || fail "the root message does not name the way out"
+  ! grep -q 'without --no-sandbox' "$work/root.err" || fail "started as root, the web engine was started"
+  [ ! -e "$HOME/.local/share/cardivex" ] || fail "started as root, the program made a user copy"
+  [ ! -e "$XDG_RUNTIME_DIR/cardivex.lock" ] || fail "started as root, the program marked itself running"
+fi
+
+# A start from a terminal prints nothing of the web engine's set-up or the pages' consoles.
+unshare -n -- "$work/root/usr/bin/cardivex" 2>"$work/start.err" &
 program=$!
 main="$(window 'Cardivex v1.10')"
 [ -n "$main" ] || fail "the main window did not open (is the dictionary missing?)"
@@ -58,8 +78,9 @@ xdotool windowfocus --sync "$main" key alt+f key x
 timeout 60 tail --pid="$program" -f /dev/null || fail "the program did not end"
 wait "$program" || fail "the program ended with status $?"
 program=""
+! grep -E -q '^(qt\.webenginecontext|js):' "$work/start.err" || fail "the start printed the web engine's log: $(cat "$work/start.err")"
 
 cmp -s "$installed" "$work/installed-before" || fail "the installed dictionary changed"
-"$work/root/usr/bin/cardivex-dict" dump "$user_copy" | grep -qx 'Page of Cups,https://example.org/page-of-cups,astro' ||
-  fail "the update is not in the user copy"
+"$work/root/usr/bin/cardivex-dict" dump "$user_copy" |
+  grep -qx 'Three-card spread,https://example.org/three-card-spread,astro' || fail "the update is not in the user copy"
 echo "installed program: fine"

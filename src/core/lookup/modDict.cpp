@@ -1,5 +1,7 @@
 #include "core/lookup/modDict.h"
 
+#include <QRegularExpression>
+
 QString TrimSpaces(const QString& text)
 {
     qsizetype first = 0;
@@ -9,6 +11,13 @@ QString TrimSpaces(const QString& text)
     while (last > first && text[last - 1] == QLatin1Char(' '))
         --last;
     return text.mid(first, last - first);
+}
+
+QString OnOneLine(const QString& text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|[\r\n\u2028\u2029]"));
+    QString joined = text;
+    return joined.replace(lineBreak, QStringLiteral(" "));
 }
 
 QString StripWildcards(const QString& text)

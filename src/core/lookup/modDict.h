@@ -7,6 +7,10 @@
 // space character counts; tabs and other blanks are part of the term.
 QString TrimSpaces(const QString& text);
 
+// The text on one line: each line break (CR LF, CR, LF, or Unicode's line and paragraph
+// separators) becomes one space, so that words on two lines stay two words.
+QString OnOneLine(const QString& text);
+
 // The text with every '*' removed. The asterisk matches nothing; it is simply deleted.
 QString StripWildcards(const QString& text);
 

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <unistd.h>
 #include <memory>
 #include <utility>
 
@@ -93,6 +94,17 @@ bool normalFileExists(const QString& path)
 {
     const QFileInfo file(path);
     return file.isFile() && !file.isHidden() && !listedAsHidden(file);
+}
+
+bool sandboxRefusesRoot(const QStringList& arguments)
+{
+    const QString noSandbox = QStringLiteral("--no-sandbox");
+    const QStringList engineFlags = qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").split(QLatin1Char(' '));
+    // The web engine reads the arguments that follow --webEngineArgs as its own flags.
+    const qsizetype engineArguments = arguments.indexOf(QStringLiteral("--webEngineArgs"));
+    const bool turnedOffByArgument = engineArguments >= 0 && arguments.indexOf(noSandbox, engineArguments) >= 0;
+    return geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") &&
+           !engineFlags.contains(noSandbox) && !turnedOffByArgument;
 }
 
 } // namespace runtime

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 // What the program asks of its runtime: where it lives, what it is called, today's date.
 // Each answer can be replaced by a test and restored by passing an empty value.
@@ -30,5 +31,11 @@ bool previousInstance();
 
 // True when `path` names a regular file that is not hidden: what a search for normal files finds.
 bool normalFileExists(const QString& path);
+
+// True when the web engine's sandbox will refuse to start: the program runs as root, and the user
+// has not turned the sandbox off, neither with QTWEBENGINE_DISABLE_SANDBOX nor with --no-sandbox
+// among the web engine's flags (QTWEBENGINE_CHROMIUM_FLAGS, or the program's `arguments` after
+// --webEngineArgs).
+bool sandboxRefusesRoot(const QStringList& arguments);
 
 } // namespace runtime

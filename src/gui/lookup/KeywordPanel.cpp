@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeView>
+#include <QValidator>
 
 namespace {
 
@@ -24,6 +25,21 @@ const QString EnterTermMessage = QStringLiteral("Please Enter Search Term");
 const QString NotFoundMessage = QStringLiteral("Keyword not found - Please search in google\r"
                                                "Or write to us so that we can add the term in our dictionary");
 constexpr int EnterKey = 13;
+
+// The keyword box holds one line. The box keeps pasted line breaks, which a web page's search
+// field then drops, running the words on either side together: each becomes a space instead.
+// A validator sees every change, typed, pasted, dropped or set, before the box shows it.
+class OneLineValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+
+    State validate(QString& input, int& position) const override
+    {
+        position = int(OnOneLine(input.left(position)).size());
+        input = OnOneLine(input);
+        return Acceptable;
+    }
+};
 
 } // namespace
 
@@ -78,6 +94,7 @@ void KeywordPanel::createControls()
 
     Label1 = new QLabel(QStringLiteral("Type in the Key&word to find:"), this);
     txtKey = new QLineEdit(this);
+    txtKey->setValidator(new OneLineValidator(txtKey));
     Label1->setBuddy(txtKey);
     cmdSearch = new QPushButton(QStringLiteral("&Search"), this);
 

@@ -299,7 +299,7 @@ bool MDI::event(QEvent* event)
     case QEvent::Move:
     case QEvent::Show:
     case QEvent::WindowActivate:
-        if (frameGeometry().size() != m_fittedSize)
+        if (outerSize() != m_fittedSize)
             MDIForm_Resize();
         break;
     default:
@@ -311,9 +311,20 @@ bool MDI::event(QEvent* event)
 // Window sizes are the outer ones, frame, title and menu bar included.
 void MDI::MDIForm_Resize()
 {
-    m_fittedSize = frameGeometry().size();
-    fitKeywordPanel(twips::fromPixels(frameGeometry().height()));
-    keepButtonsAtRightEdge(twips::fromPixels(frameGeometry().width()));
+    m_fittedSize = outerSize();
+    fitKeywordPanel(twips::fromPixels(m_fittedSize.height()));
+    keepButtonsAtRightEdge(twips::fromPixels(m_fittedSize.width()));
+}
+
+// A maximised window fills the screen's free area. Some window managers keep its borders beyond
+// that area's edges, and say so only when they frame the window again (as they do when the first
+// page pane has the window made anew): borders out of sight take no room.
+QSize MDI::outerSize() const
+{
+    const QScreen* shownOn = screen();
+    if (!(isMaximized() || isFullScreen()) || !shownOn)
+        return frameGeometry().size();
+    return frameGeometry().intersected(shownOn->availableGeometry()).size();
 }
 
 void MDI::fitKeywordPanel(int windowHeight)

@@ -111,6 +111,7 @@ private:
     void createKeys();
     void openMenuBar();
     void switchFocusBetweenPanelAndPage();
+    QSize outerSize() const;
 
     // The outer size the resize rule last fitted the window to.
     QSize m_fittedSize;

@@ -15,6 +15,7 @@
 #include "gui/views/WebBrowser.h"
 
 #include <QGuiApplication>
+#include <QTextStream>
 
 namespace {
 
@@ -22,6 +23,10 @@ const QString MissingFilesMessage =
     QStringLiteral("Files Needed To Run Cardivex Is Missing\rPlease Reinstall Software.");
 const QString AlreadyRunningMessage = QStringLiteral("Application is already running");
 const QString UnreadableDictionaryMessage = QStringLiteral("The dictionary cannot be read.\r%1");
+const QString RootMessage =
+    QStringLiteral("Cardivex cannot run as root: its web browser's sandbox refuses to start for root.\r"
+                   "Start it as a normal user, or, where root cannot be avoided, turn the sandbox off "
+                   "by setting QTWEBENGINE_DISABLE_SANDBOX=1.");
 
 void Refuse(const QString& message)
 {
@@ -30,6 +35,15 @@ void Refuse(const QString& message)
 }
 
 } // namespace
+
+bool RefusedToRunAsRoot()
+{
+    if (!runtime::sandboxRefusesRoot(QCoreApplication::arguments()))
+        return false;
+    QTextStream(stderr) << QString(RootMessage).replace(QLatin1Char('\r'), QLatin1Char('\n')) << Qt::endl;
+    msgbox::MsgBox(RootMessage, msgbox::vbInformation);
+    return true;
+}
 
 void ReadDictionaryAhead() { KeywordIndexCache::ReadAhead(ChooseDataFile(CurrentDictionaryPlaces())); }
 

@@ -10,3 +10,8 @@ void RunStartup();
 // application connects to the display, and start-up's main window takes what was read. An
 // installed program's first run finds no user copy yet; start-up then reads the file itself.
 void ReadDictionaryAhead();
+
+// Tells the user, in a box and on standard error, that the program cannot run as root while the
+// web engine's sandbox is on, and how to turn it off; true when it did. The program then ends
+// before it writes anything or starts the web engine.
+bool RefusedToRunAsRoot();
