@@ -5,6 +5,7 @@
 
 #include <QtEndian>
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace access_writer {
@@ -329,90 +330,73 @@ bool Writer::writeTable(const QList<ColumnDefinition>& columns, const std::vecto
     return true;
 }
 
+QList<ColumnDefinition> columnsOf(Jet format, const Table& table)
+{
+    QList<ColumnDefinition> columns;
+    for (const Column& column : table.columns) {
+        const bool memo = column.type == ColumnType::Memo;
+        const int length = memo ? 0 : (format == Jet::Four ? 510 : 255);
+        columns << ColumnDefinition{column.name, memo ? TypeMemo : TypeText, length, false};
+    }
+    return columns;
+}
+
+std::vector<std::vector<Field>> fieldsOf(Jet format, const Table& table)
+{
+    std::vector<std::vector<Field>> rows;
+    for (const std::vector<Value>& values : table.rows) {
+        std::vector<Field> fields;
+        for (int i = 0; i < table.columns.size(); ++i) {
+            const Value value = size_t(i) < values.size() ? values[size_t(i)] : std::nullopt;
+            Field field;
+            field.null = !value;
+            if (value) {
+                const QByteArray text = encodeText(format, *value);
+                field.bytes = table.columns[i].type == ColumnType::Memo ? memoValue(text) : text;
+            }
+            fields.push_back(field);
+        }
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+Field fixedField(std::uint32_t value, int size)
+{
+    QByteArray bytes(size, '\0');
+    size == 4 ? put32(bytes, 0, value) : put16(bytes, 0, int(value));
+    return Field{true, bytes, false};
+}
+
+// Page 0 is the header, page 1 the usage maps, page 2 the catalog's definition and page 3 its
+// data; the tables follow from page 4, each a definition page and its data pages. The catalog
+// names each table's definition page, so the tables are written first, into pages of their own.
 QByteArray Writer::write(QString* error)
 {
-    m_pages = {header(), QByteArray()};
-    m_usageMaps = newPage(0x01);
-
-    // Page 0 is the header, page 1 the usage maps, page 2 the catalog's definition and page 3
-    // its data; the tables follow from page 4, each a definition page and its data pages.
-    std::vector<std::vector<std::vector<Field>>> tableFields;
-    std::vector<QList<ColumnDefinition>> tableColumns;
-    for (const Table& table : m_database.tables) {
-        QList<ColumnDefinition> columns;
-        for (const Column& column : table.columns) {
-            const bool memo = column.type == ColumnType::Memo;
-            const int length = memo ? 0 : (m_format == Jet::Four ? 510 : 255);
-            columns << ColumnDefinition{column.name, memo ? TypeMemo : TypeText, length, false};
-        }
-        std::vector<std::vector<Field>> rows;
-        for (const std::vector<Value>& values : table.rows) {
-            std::vector<Field> fields;
-            for (int i = 0; i < table.columns.size(); ++i) {
-                const Value value = size_t(i) < values.size() ? values[size_t(i)] : std::nullopt;
-                Field field;
-                field.null = !value;
-                if (value) {
-                    const QByteArray text = encodeText(m_format, *value);
-                    field.bytes = table.columns[i].type == ColumnType::Memo ? memoValue(text) : text;
-                }
-                fields.push_back(field);
-            }
-            rows.push_back(fields);
-        }
-        tableColumns.push_back(columns);
-        tableFields.push_back(rows);
-    }
-
     const QList<ColumnDefinition> catalogColumns = {
         {QStringLiteral("Id"), TypeLong, 4, true},     {QStringLiteral("Name"), TypeText, 255, false},
         {QStringLiteral("Type"), TypeInt, 2, true},    {QStringLiteral("Flags"), TypeLong, 4, true},
         {QStringLiteral("LvProp"), TypeOle, 0, false},
     };
-    // The catalog names each table's definition page, so the tables are written first, into a
-    // list of their own that is placed after the catalog.
-    std::vector<QByteArray> catalogPages;
-    std::vector<QByteArray> tablePages;
-    std::vector<int> tablePageNumbers;
-    {
-        std::vector<QByteArray> saved = std::move(m_pages);
-        m_pages.clear();
-        int page = 4;
-        for (size_t i = 0; i < tableFields.size(); ++i) {
-            tablePageNumbers.push_back(page);
-            if (!writeTable(tableColumns[i], tableFields[i], false, page, error))
-                return {};
-            page = 4 + int(m_pages.size());
-        }
-        tablePages = std::move(m_pages);
-        m_pages = std::move(saved);
-    }
+    m_usageMaps = newPage(0x01);
     std::vector<std::vector<Field>> catalogRows;
-    for (size_t i = 0; i < tableFields.size(); ++i) {
-        const auto fixed = [](std::uint32_t value, int size) {
-            QByteArray bytes(size, '\0');
-            size == 4 ? put32(bytes, 0, value) : put16(bytes, 0, int(value));
-            return Field{true, bytes, false};
-        };
-        catalogRows.push_back({fixed(std::uint32_t(tablePageNumbers[i]), 4),
-                               Field{false, encodeText(m_format, m_database.tables[int(i)].name), false}, fixed(1, 2),
-                               fixed(0, 4), Field{false, {}, true}});
-    }
-    {
-        std::vector<QByteArray> saved = std::move(m_pages);
-        m_pages.clear();
-        if (!writeTable(catalogColumns, catalogRows, true, CatalogPage, error))
+    for (const Table& table : m_database.tables) {
+        const int page = 4 + int(m_pages.size());
+        if (!writeTable(columnsOf(m_format, table), fieldsOf(m_format, table), false, page, error))
             return {};
-        catalogPages = std::move(m_pages);
-        m_pages = std::move(saved);
+        catalogRows.push_back({fixedField(std::uint32_t(page), 4),
+                               Field{false, encodeText(m_format, table.name), false}, fixedField(1, 2),
+                               fixedField(0, 4), Field{false, {}, true}});
     }
-    if (catalogPages.size() != 2) {
+    const std::vector<QByteArray> tablePages = std::exchange(m_pages, {});
+    if (!writeTable(catalogColumns, catalogRows, true, CatalogPage, error))
+        return {};
+    if (m_pages.size() != 2) {
         if (error)
             *error = QStringLiteral("the catalog needs more than one data page");
         return {};
     }
-    m_pages[UsageMapPage] = m_usageMaps;
-    m_pages.insert(m_pages.end(), catalogPages.begin(), catalogPages.end());
+    m_pages.insert(m_pages.begin(), {header(), m_usageMaps});
     m_pages.insert(m_pages.end(), tablePages.begin(), tablePages.end());
 
     QByteArray file;
