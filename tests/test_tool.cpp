@@ -1,5 +1,6 @@
 // The CSV module and the cardivex-dict program, the latter run as a separate process on temporary files.
 
+#include "AccessFixtures.h"
 #include "Csv.h"
 #include "support/HttpServer.h"
 
@@ -99,11 +100,16 @@ const QByteArray AwkwardDump = "Key,Link,Names\n"
                                "\"Suit (cards), \"\"the four\"\"\",https://example.org/suit,\n"
                                "\"Éliphas\nLévi\",https://example.org/levi,\n";
 
-// Makes at `target` a file of the kind a check case names; for "missing" it makes none.
+QString accessFixture(const QString& name) { return QStringLiteral(ACCESS_FIXTURES "/") + name; }
+
+// Makes at `target` a file of the kind a check case names; for "missing" it makes none. A kind
+// ending in .mdb is that Access fixture.
 bool makeFileOfKind(const QString& kind, const QString& target)
 {
     if (kind == QLatin1String("missing"))
         return true;
+    if (kind.endsWith(QLatin1String(".mdb")))
+        return QFile::copy(accessFixture(kind), target);
     if (kind == QLatin1String("plain text"))
         return writeFile(target, AwkwardCsv);
     if (kind == QLatin1String("empty"))
@@ -147,6 +153,10 @@ private slots:
     void check_data();
     void check();
     void makeWarnsAboutRowsItCannotShow();
+    void importAccess_data();
+    void importAccess();
+    void dumpAccess_data();
+    void dumpAccess();
 
     void linksReport_data();
     void linksReport();
@@ -376,6 +386,16 @@ void TestTool::check_data()
     QTest::newRow("wrong password") << "wrong password" << 1 << QStringList{"cannot be read"};
     QTest::newRow("empty file") << "empty" << 1 << QStringList{"no table \"tarot\""};
     QTest::newRow("other table") << "other table" << 1 << QStringList{"no table \"tarot\""};
+    QTest::newRow("Access, no password") << "jet4.mdb" << 0
+                                         << QStringList{"format: Access, Jet 4 (Access 2000-2003)",
+                                                        "database password: none (opens with any)", "rows: 4",
+                                                        "rows marked \"astro\": 3",
+                                                        "update file: no (rows without the marker: 1)"};
+    QTest::newRow("Access, the dictionary's password")
+        << "jet3-password.mdb" << 0
+        << QStringList{"format: Access, Jet 3 (Access 97)", "database password: the dictionary's"};
+    QTest::newRow("Access, another password")
+        << "jet4-other-password.mdb" << 1 << QStringList{"another database password"};
 }
 
 void TestTool::check()
@@ -408,6 +428,99 @@ void TestTool::makeWarnsAboutRowsItCannotShow()
     std::vector<DictionaryRow> rows;
     QVERIFY(ReadDictionaryFile(path("out.dll"), rows));
     QCOMPARE(rows.size(), size_t(3));
+}
+
+void TestTool::importAccess_data()
+{
+    QTest::addColumn<QString>("source"); // a fixture, or "damaged", "ours" or "missing"
+    QTest::addColumn<bool>("outputExists");
+    QTest::addColumn<QString>("error"); // empty when the import succeeds
+
+    QTest::newRow("Jet 4 with the dictionary's password") << "jet4-password.mdb" << false << "";
+    QTest::newRow("Jet 4, encoded pages") << "jet4-rc4.mdb" << false << "";
+    QTest::newRow("Jet 3") << "jet3.mdb" << false << "";
+    QTest::newRow("another password") << "jet4-other-password.mdb" << false << "another database password";
+    QTest::newRow("no table tarot") << "jet4-no-tarot.mdb" << false << "holds no table \"tarot\"";
+    QTest::newRow("missing column") << "jet4-no-link.mdb" << false << "has no column \"Link\"";
+    QTest::newRow("damaged page") << "damaged" << false << "a damaged page";
+    QTest::newRow("one of our files") << "ours" << false << "is not an Access file";
+    QTest::newRow("no such file") << "missing" << false << "does not exist";
+    QTest::newRow("existing output") << "jet4.mdb" << true << "exists already";
+}
+
+// Every row in table order, NULL kept; a refusal is one line and leaves no file behind.
+void TestTool::importAccess()
+{
+    QFETCH(QString, source);
+    QFETCH(bool, outputExists);
+    QFETCH(QString, error);
+    QString from = accessFixture(source);
+    if (source == "damaged") {
+        QFile whole(accessFixture("jet4.mdb"));
+        QVERIFY(whole.open(QIODevice::ReadOnly));
+        QVERIFY(writeFile(path("damaged.mdb"), whole.read(4096 * 3)));
+        from = path("damaged.mdb");
+    } else if (source == "ours") {
+        QVERIFY(makeFileOfKind("dictionary", path("ours.dll")));
+        from = path("ours.dll");
+    } else if (source == "missing") {
+        from = path("missing.mdb");
+    }
+    if (outputExists)
+        QVERIFY(writeFile(path("out.dll"), "not to be overwritten"));
+
+    const ToolRun run = runTool({"import", from, path("out.dll")});
+    if (!error.isEmpty()) {
+        QCOMPARE(run.exitCode, 1);
+        const QStringList lines = QString::fromUtf8(run.err).split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(lines.last().startsWith("cardivex-dict: ") && lines.last().contains(error), run.err.constData());
+        QCOMPARE(QFile::exists(path("out.dll")), outputExists);
+        return;
+    }
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    std::vector<DictionaryRow> rows;
+    QVERIFY(ReadDictionaryFile(path("out.dll"), rows));
+    QStringList expected;
+    for (const auto& row : FixtureTarotRows())
+        expected << describe(DictionaryRow{row[0], row[1], row[2]});
+    if (source.startsWith("jet3"))
+        expected =
+            QStringList{"The Fool|https://example.org/fool|astro", "Reine de Coupe|https://example.org/reine|<null>"};
+    QCOMPARE(describe(rows), expected);
+}
+
+void TestTool::dumpAccess_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // after "dump"; %f is the fixture jet4.mdb
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output"); // the CSV, or words of the error
+
+    QTest::newRow("table tarot") << QStringList{"%f"} << 0 << QString::fromUtf8(WriteDictionaryCsv([] {
+        std::vector<DictionaryRow> rows;
+        for (const auto& row : FixtureTarotRows())
+            rows.push_back({row[0], row[1], row[2]});
+        return rows;
+    }()));
+    QTest::newRow("any table, its own columns")
+        << QStringList{"%f", "--table", "cards"} << 0 << "Name,Meaning\nThe Sun,joy\nThe Moon,\n";
+    QTest::newRow("no such table") << QStringList{"%f", "--table", "major"} << 1 << "holds no table \"major\"";
+    QTest::newRow("--table on one of our files")
+        << QStringList{"%ours", "--table", "tarot"} << 1 << "--table reads Access files only";
+}
+
+void TestTool::dumpAccess()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    QVERIFY(makeFileOfKind("dictionary", path("ours.dll")));
+    arguments.replaceInStrings("%f", accessFixture("jet4.mdb")).replaceInStrings("%ours", path("ours.dll"));
+    const ToolRun run = runTool(QStringList{"dump"} + arguments);
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode == 0)
+        QCOMPARE(QString::fromUtf8(run.out), output);
+    else
+        QVERIFY2(QString::fromUtf8(run.err).contains(output), run.err.constData());
 }
 
 void TestTool::linksReport_data()

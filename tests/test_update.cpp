@@ -1,3 +1,4 @@
+#include "AccessWriter.h"
 #include "core/dictionary/modDB.h"
 #include "core/lookup/KeywordIndexCache.h"
 #include "core/platform/twips.h"
@@ -66,12 +67,30 @@ QString describe(const Rows& rows)
     return lines.join('\n');
 }
 
-// Writes an update file of one kind at `path`: "database" (the right format), or one that the
-// update must refuse.
+// An Access update file (Jet 4) with these rows in table tarot.
+void writeAccessFile(const QString& path, const Rows& rows, const QString& password)
+{
+    std::vector<std::vector<access_writer::Value>> values;
+    for (const DictionaryRow& r : rows)
+        values.push_back({r.Key, r.Link, r.Names});
+    access_writer::Database database;
+    database.password = password;
+    database.tables = {access_writer::TarotTable(values)};
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(access_writer::Write(database)) > 0);
+}
+
+// Writes an update file of one kind at `path`: "database" (the right format), "access" (an
+// Access file with the dictionary's password), or one that the update must refuse.
 void writeUpdateFile(const QString& kind, const QString& path, const Rows& rows)
 {
     if (kind == "missing")
         return;
+    if (kind == "access" || kind == "access with another password") {
+        writeAccessFile(path, rows, kind == "access" ? DictionaryPassword : QStringLiteral("not-ours"));
+        return;
+    }
     if (kind == "text") {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -432,6 +451,18 @@ void TestUpdate::menuUpdate_data()
         << "database without dictionary" << Rows{row("The Moon", Moon)}
         << "The dictionary was not updated; it is as it was.\rThe file \"<dictionary>\" does not exist." << false
         << Rows{};
+
+    // Access update files take the same road once the tool has read them.
+    QTest::newRow("Access file merged") << "access" << Rows{row("The Moon", Moon), row("Le Mat", Fool)} << success
+                                        << true << oldRowsAnd({row("The Moon", Moon)});
+    QTest::newRow("Access file, wrong file")
+        << "access" << Rows{row("The Moon", Moon), row("The Sun", Sun, std::nullopt)}
+        << "This is the wrong file! Lookup online help" << false << OldRows;
+    QTest::newRow("Access file, empty table") << "access" << Rows{} << "There is nothing to Update" << false << OldRows;
+    QTest::newRow("Access file, another password")
+        << "access with another password" << Rows{row("The Moon", Moon)}
+        << "There is nothing to Update\rThe file \"<update>\" cannot be read: it has another database password."
+        << false << OldRows;
 }
 
 void TestUpdate::menuUpdate()
@@ -448,9 +479,13 @@ void TestUpdate::menuUpdate()
     mdi.Form_Load();
     const QStringList listBefore = listedKeywords(*mdi.picLeft->lstKeys);
 
+    // The program reads Access files with the tool beside it.
+    QVERIFY(QFile::link(QStringLiteral(CARDIVEX_DICT_PATH), dir.filePath("cardivex-dict")));
     const QString updatePath = dir.filePath("update.mdb");
-    if (pick != "cancel")
-        writeUpdateFile(pick == "text" ? "text" : "database", updatePath, update);
+    if (pick == "text" || pick.startsWith("access"))
+        writeUpdateFile(pick, updatePath, update);
+    else if (pick != "cancel")
+        writeUpdateFile("database", updatePath, update);
     NextFileName picked(pick == "cancel" ? QString() : updatePath);
     if (pick == "database with journal")
         leaveInterruptedChange(updatePath);

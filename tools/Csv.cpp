@@ -214,3 +214,18 @@ QByteArray WriteDictionaryCsv(const std::vector<DictionaryRow>& rows)
         text += csvField(row.Key) + ',' + csvField(row.Link) + ',' + csvField(row.Names) + '\n';
     return text;
 }
+
+QByteArray WriteCsv(const QStringList& header, const std::vector<std::vector<CsvField>>& rows)
+{
+    QByteArrayList names;
+    for (const QString& name : header)
+        names << csvField(name);
+    QByteArray text = names.join(',') + '\n';
+    for (const std::vector<CsvField>& row : rows) {
+        QByteArrayList fields;
+        for (const CsvField& field : row)
+            fields << csvField(field);
+        text += fields.join(',') + '\n';
+    }
+    return text;
+}

@@ -33,3 +33,6 @@ Status ParseDictionaryCsv(const QByteArray& text, std::vector<DictionaryRow>& ro
 // The rows as CSV with the header Key,Link,Names, one LF-ended line per row; a field is quoted only
 // when it must be.
 QByteArray WriteDictionaryCsv(const std::vector<DictionaryRow>& rows);
+
+// Any table as CSV: the header, then one LF-ended line per row, written as WriteDictionaryCsv does.
+QByteArray WriteCsv(const QStringList& header, const std::vector<std::vector<CsvField>>& rows);

@@ -1,8 +1,10 @@
-// cardivex-dict: makes dictionary and update files from CSV, dumps them back to CSV, and checks them.
+// cardivex-dict: makes dictionary and update files from CSV or from Access files, dumps them back to
+// CSV, and checks them.
 
 #include "Csv.h"
 #include "LinkCheck.h"
 
+#include "core/access/AccessFile.h"
 #include "core/dictionary/DictionaryFile.h"
 #include "core/dictionary/modDB.h"
 #include "core/update/DictionaryMerge.h"
@@ -14,6 +16,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -25,7 +28,8 @@ constexpr int ExitUsage = 2;
 
 constexpr char Usage[] = R"(Usage: cardivex-dict COMMAND ARGUMENTS
 
-Makes, dumps and checks Cardivex dictionary and update files.
+Makes, dumps and checks Cardivex dictionary and update files, and reads Access
+(Jet 3 and Jet 4 .mdb) files.
 
   make <csv> <out> [--names TEXT] [--replace]
       Make a dictionary file from CSV whose header is Key,Link or Key,Link,Names.
@@ -33,12 +37,18 @@ Makes, dumps and checks Cardivex dictionary and update files.
       --replace     overwrite <out> when it exists
   update <csv> <out> [--replace]
       Make an update file: as make, with "astro" in Names on every row.
-  dump <file> [--out <csv>]
+  import <mdb> <out> [--replace]
+      Make a dictionary file from table tarot of an Access file: every row in
+      table order, Key, Link and Names as text, NULL kept as NULL, other
+      columns left out (a table without Names gives NULL Names).
+  dump <file> [--out <csv>] [--table NAME]
       Write the file's rows as CSV with the header Key,Link,Names, to standard
-      output or to <csv>.
+      output or to <csv>. An Access file is told apart by its header.
+      --table NAME  an Access file's table NAME, with its own columns
   check <file>
       Open the file and report its table, columns, rows, and how many rows
-      carry the update marker "astro".
+      carry the update marker "astro". For an Access file, also its format
+      and whether it has no password, the dictionary's, or another one.
   links <file> [--parallel N] [--timeout SECONDS] [--slow SECONDS]
       Request every Link of a dictionary, update or CSV file (a name ending
       in .csv): HEAD first, GET where HEAD is refused, redirects followed.
@@ -55,6 +65,9 @@ CSV is read and written as RFC 4180 text in UTF-8 (a byte order mark and CRLF
 line ends are accepted). An empty unquoted field stands for NULL, a quoted
 empty field ("") for an empty text.
 
+Access files are only read, never written; one with a database password
+other than the dictionary's is refused.
+
 make and update warn about rows with an empty Key or a Link that is not an
 http(s) address, and make the file all the same.
 
@@ -67,6 +80,7 @@ const QString ReplaceOption = QStringLiteral("--replace");
 const QString ParallelOption = QStringLiteral("--parallel");
 const QString TimeoutOption = QStringLiteral("--timeout");
 const QString SlowOption = QStringLiteral("--slow");
+const QString TableOption = QStringLiteral("--table");
 
 struct Invocation {
     QStringList operands;
@@ -118,17 +132,9 @@ void warnAboutRows(const QString& csv, const std::vector<DictionaryRow>& rows)
     }
 }
 
-// Reads the CSV before touching the output, so a bad CSV never costs an existing file.
-Status makeFile(const Invocation& invocation, const std::optional<QString>& names)
+// Writes `rows` as a new file at the invocation's output.
+Status writeRows(const Invocation& invocation, const std::vector<DictionaryRow>& rows)
 {
-    std::vector<DictionaryRow> rows;
-    if (Status read = readCsvRows(invocation.operands[0], rows); !read)
-        return read;
-    warnAboutRows(invocation.operands[0], rows);
-    if (names) {
-        for (DictionaryRow& row : rows)
-            row.Names = names;
-    }
     const QString& out = invocation.operands[1];
     if (QFileInfo::exists(out) && !invocation.replace)
         return Status::failure(QStringLiteral("%1 exists already (add --replace to overwrite it)").arg(out));
@@ -140,6 +146,39 @@ Status makeFile(const Invocation& invocation, const std::optional<QString>& name
         return made;
     }
     return Status::success();
+}
+
+// Reads the CSV before touching the output, so a bad CSV never costs an existing file.
+Status makeFile(const Invocation& invocation, const std::optional<QString>& names)
+{
+    std::vector<DictionaryRow> rows;
+    if (Status read = readCsvRows(invocation.operands[0], rows); !read)
+        return read;
+    warnAboutRows(invocation.operands[0], rows);
+    if (names) {
+        for (DictionaryRow& row : rows)
+            row.Names = names;
+    }
+    return writeRows(invocation, rows);
+}
+
+Status notAccess(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return Status::failure(QStringLiteral("The file \"%1\" does not exist.").arg(path));
+    return Status::failure(QStringLiteral("The file \"%1\" is not an Access file.").arg(path));
+}
+
+// The whole Access file is read before the output is touched.
+Status runImport(const Invocation& invocation)
+{
+    const QString& source = invocation.operands[0];
+    if (!IsAccessFile(source))
+        return notAccess(source);
+    std::vector<DictionaryRow> rows;
+    if (Status read = ReadAccessDictionary(source, rows); !read)
+        return read;
+    return writeRows(invocation, rows);
 }
 
 Status runMake(const Invocation& invocation) { return makeFile(invocation, invocation.value(NamesOption)); }
@@ -154,12 +193,32 @@ Status writeFile(const QString& path, const QByteArray& contents)
     return Status::success();
 }
 
+// Table tarot of our files and of Access files, or any table of an Access file.
+Status dumpCsv(const Invocation& invocation, QByteArray& csv)
+{
+    const QString& path = invocation.operands[0];
+    const std::optional<QString> table = invocation.value(TableOption);
+    if (table) {
+        if (!IsAccessFile(path))
+            return Status::failure(QStringLiteral("--table reads Access files only: ") + notAccess(path).error());
+        AccessTable read;
+        if (Status status = ReadAccessTable(path, *table, read); !status)
+            return status;
+        csv = WriteCsv(read.columns, read.rows);
+        return Status::success();
+    }
+    std::vector<DictionaryRow> rows;
+    const Status read = IsAccessFile(path) ? ReadAccessDictionary(path, rows) : ReadDictionaryFile(path, rows);
+    if (read)
+        csv = WriteDictionaryCsv(rows);
+    return read;
+}
+
 Status runDump(const Invocation& invocation)
 {
-    std::vector<DictionaryRow> rows;
-    if (Status read = ReadDictionaryFile(invocation.operands[0], rows); !read)
+    QByteArray csv;
+    if (Status read = dumpCsv(invocation, csv); !read)
         return read;
-    const QByteArray csv = WriteDictionaryCsv(rows);
     if (const std::optional<QString> out = invocation.value(OutOption))
         return writeFile(*out, csv);
     if (std::fwrite(csv.constData(), 1, size_t(csv.size()), stdout) != size_t(csv.size()) || std::fflush(stdout) != 0)
@@ -182,8 +241,51 @@ QString updateFileVerdictText(const UpdateFileVerdict& verdict)
     }
 }
 
+QString passwordText(AccessPassword password)
+{
+    switch (password) {
+    case AccessPassword::None:
+        return QStringLiteral("none (opens with any)");
+    case AccessPassword::Product:
+        return QStringLiteral("the dictionary's");
+    case AccessPassword::Other:
+        break;
+    }
+    return QStringLiteral("another (the program refuses the file)");
+}
+
+// The format and the password, then what the program reads from table tarot: the rows of the
+// dictionary the import makes, whose Names column is always there.
+Status checkAccess(const QString& path)
+{
+    AccessHeader header;
+    if (Status read = ReadAccessFileHeader(path, header); !read)
+        return read;
+    printLine(stdout, QStringLiteral("format: Access, ") + JetFormatName(header.format));
+    printLine(stdout, QStringLiteral("database password: ") + passwordText(ClassifyAccessPassword(header.password)));
+    AccessTable table;
+    if (Status read = ReadAccessTable(path, QStringLiteral("tarot"), table); !read)
+        return read;
+    std::vector<DictionaryRow> rows;
+    if (Status read = ReadAccessDictionary(path, rows); !read)
+        return read;
+    UpdateFileVerdict verdict;
+    verdict.hasMarkerColumn = true;
+    verdict.rows = qsizetype(rows.size());
+    verdict.markedRows =
+        std::count_if(rows.begin(), rows.end(), [](const auto& row) { return row.Names == UpdateMarker; });
+    printLine(stdout, QStringLiteral("table tarot: present"));
+    printLine(stdout, QStringLiteral("columns: ") + table.columns.join(QLatin1String(", ")));
+    printLine(stdout, QStringLiteral("rows: %1").arg(verdict.rows));
+    printLine(stdout, QStringLiteral("rows marked \"%1\": %2").arg(UpdateMarker).arg(verdict.markedRows));
+    printLine(stdout, QStringLiteral("update file: ") + updateFileVerdictText(verdict));
+    return Status::success();
+}
+
 Status runCheck(const Invocation& invocation)
 {
+    if (IsAccessFile(invocation.operands[0]))
+        return checkAccess(invocation.operands[0]);
     Dictionary dictionary;
     if (Status opened = OpenDictionary(dictionary, invocation.operands[0], OpenMode::ReadOnly); !opened)
         return opened;
@@ -293,7 +395,12 @@ const std::vector<Command>& commands()
          {NamesOption, ReplaceOption},
          runMake},
         {QStringLiteral("update"), QStringLiteral("update <csv> <out> [--replace]"), 2, {ReplaceOption}, runUpdate},
-        {QStringLiteral("dump"), QStringLiteral("dump <file> [--out <csv>]"), 1, {OutOption}, runDump},
+        {QStringLiteral("import"), QStringLiteral("import <mdb> <out> [--replace]"), 2, {ReplaceOption}, runImport},
+        {QStringLiteral("dump"),
+         QStringLiteral("dump <file> [--out <csv>] [--table NAME]"),
+         1,
+         {OutOption, TableOption},
+         runDump},
         {QStringLiteral("check"), QStringLiteral("check <file>"), 1, {}, runCheck},
         {QStringLiteral("links"),
          QStringLiteral("links <file> [--parallel N] [--timeout SECONDS] [--slow SECONDS]"),

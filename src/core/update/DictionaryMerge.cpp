@@ -1,8 +1,11 @@
 #include "core/update/DictionaryMerge.h"
 
+#include "core/access/AccessHeader.h"
 #include "core/dictionary/modDB.h"
+#include "core/update/AccessImport.h"
 
 #include <QSet>
+#include <QTemporaryDir>
 #include <optional>
 
 namespace {
@@ -128,9 +131,7 @@ MergeResult mergeMarkedRows(Recordset& update, Connection& connection)
     return result;
 }
 
-} // namespace
-
-MergeResult MergeUpdateFile(const QString& updatePath, const QString& dictionaryPath)
+MergeResult mergeOurUpdateFile(const QString& updatePath, const QString& dictionaryPath)
 {
     Dictionary update;
     if (Status opened = OpenDictionary(update, updatePath, OpenMode::ReadOnly); !opened)
@@ -143,6 +144,21 @@ MergeResult MergeUpdateFile(const QString& updatePath, const QString& dictionary
     if (Status opened = OpenConnection(dictionary, dictionaryPath); !opened)
         return failure(opened.error());
     return mergeMarkedRows(*update.rows, *dictionary);
+}
+
+} // namespace
+
+// An Access update file is read by a child process into a file of ours, which is then merged as
+// any update file is.
+MergeResult MergeUpdateFile(const QString& updatePath, const QString& dictionaryPath)
+{
+    if (!IsAccessFile(updatePath))
+        return mergeOurUpdateFile(updatePath, dictionaryPath);
+    QTemporaryDir folder;
+    const QString imported = folder.filePath(QStringLiteral("update.dll"));
+    if (Status read = ImportAccessFile(updatePath, imported); !read)
+        return endedWith(MergeOutcome::NothingToUpdate, read.error());
+    return mergeOurUpdateFile(imported, dictionaryPath);
 }
 
 // Every row is checked before anything is written, so a wrong file never leaves half a merge

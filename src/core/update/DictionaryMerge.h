@@ -11,7 +11,7 @@ class Recordset;
 // succeeds: a wrong file, a refused row or a failed commit leave the dictionary as it was.
 
 enum class MergeOutcome {
-    NothingToUpdate, // the update file cannot be read, has no table tarot, or no rows
+    NothingToUpdate, // the update file cannot be read, has no table tarot, or no rows (error says why it is unreadable)
     WrongFile,       // a row without the marker, or no Names column at all
     Merged,          // every new row is stored (possibly none)
     Failed,          // the dictionary could not be opened or changed; it is as it was
@@ -41,5 +41,6 @@ struct UpdateFileVerdict {
 UpdateFileVerdict JudgeUpdateFile(Recordset& update);
 
 // Opens the update file read-only and the dictionary read-write, both with the dictionary's
-// password, and merges.
+// password, and merges. An Access update file (told by its header) is first read into a
+// temporary file of ours by a child process (see AccessImport.h).
 MergeResult MergeUpdateFile(const QString& updatePath, const QString& dictionaryPath);

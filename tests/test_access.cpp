@@ -1,0 +1,277 @@
+// Reading Access files: the committed fixtures, files made here by the test writer, damaged
+// files, and the child process through which File ▸ Update reads them.
+
+#include "AccessFixtures.h"
+#include "AccessWriter.h"
+#include "support/Fixtures.h"
+
+#include "core/access/AccessFile.h"
+#include "core/dictionary/modDB.h"
+#include "core/update/AccessImport.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Values = std::vector<std::vector<access_writer::Value>>;
+Q_DECLARE_METATYPE(Values)
+Q_DECLARE_METATYPE(access_writer::Jet)
+Q_DECLARE_METATYPE(AccessPassword)
+
+namespace {
+
+const QString FixtureFolder = QStringLiteral(ACCESS_FIXTURES);
+
+QString fixture(const QString& name) { return FixtureFolder + QLatin1Char('/') + name; }
+
+// One row as "Key|Link|Names", <null> for a NULL, so a failed comparison shows the row.
+QStringList describe(const std::vector<DictionaryRow>& rows)
+{
+    const auto text = [](const Recordset::Value& value) { return value.value_or(QStringLiteral("<null>")); };
+    QStringList lines;
+    for (const DictionaryRow& row : rows)
+        lines << text(row.Key) + '|' + text(row.Link) + '|' + text(row.Names);
+    return lines;
+}
+
+QStringList describe(const Values& rows)
+{
+    std::vector<DictionaryRow> dictionary;
+    for (const auto& row : rows)
+        dictionary.push_back({row[0], row[1], row[2]});
+    return describe(dictionary);
+}
+
+QByteArray accessFile(const access_writer::Database& database)
+{
+    QString error;
+    const QByteArray bytes = access_writer::Write(database, &error);
+    if (bytes.isEmpty())
+        qFatal("the test writer refused: %s", qPrintable(error));
+    return bytes;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+bool writeScript(const QString& path, const QByteArray& body)
+{
+    return writeFile(path, "#!/bin/sh\n" + body + "\n") &&
+           QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+} // namespace
+
+class TestAccess : public QObject {
+    Q_OBJECT
+
+private slots:
+    void readsFixtures_data();
+    void readsFixtures();
+    void tellsThePasswordFromTheHeader_data();
+    void tellsThePasswordFromTheHeader();
+    void readsAHundredThousandRows();
+    void refusesDamagedFiles_data();
+    void refusesDamagedFiles();
+    void readsAnyTable();
+    void childFailuresAreUnreadableFiles_data();
+    void childFailuresAreUnreadableFiles();
+};
+
+void TestAccess::readsFixtures_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<Values>("rows");   // when it reads
+    QTest::addColumn<QString>("error"); // words of the refusal, or empty
+
+    // NULLs, an empty Key, non-ASCII text in both of Jet 4's encodings and a memo of over 255
+    // characters, in both formats, with and without the password, and with encoded pages.
+    const Values rows = FixtureTarotRows();
+    const Values jet3Rows = {{"The Fool", "https://example.org/fool", UpdateMarker},
+                             {"Reine de Coupe", "https://example.org/reine", std::nullopt}};
+    QTest::newRow("Jet 4, no password") << "jet4.mdb" << rows << "";
+    QTest::newRow("Jet 4, the dictionary's password") << "jet4-password.mdb" << rows << "";
+    QTest::newRow("Jet 4, RC4-encoded pages") << "jet4-rc4.mdb" << rows << "";
+    QTest::newRow("Jet 3, no password") << "jet3.mdb" << jet3Rows << "";
+    QTest::newRow("Jet 3, the dictionary's password") << "jet3-password.mdb" << jet3Rows << "";
+    QTest::newRow("Jet 4, another password") << "jet4-other-password.mdb" << Values{} << "another database password";
+    QTest::newRow("Jet 3, another password") << "jet3-other-password.mdb" << Values{} << "another database password";
+    QTest::newRow("no table tarot") << "jet4-no-tarot.mdb" << Values{} << "holds no table \"tarot\"";
+    QTest::newRow("no column Link") << "jet4-no-link.mdb" << Values{} << "has no column \"Link\"";
+}
+
+void TestAccess::readsFixtures()
+{
+    QFETCH(QString, file);
+    QFETCH(Values, rows);
+    QFETCH(QString, error);
+    std::vector<DictionaryRow> read;
+    const Status status = ReadAccessDictionary(fixture(file), read);
+    if (!error.isEmpty()) {
+        QVERIFY2(status.error().contains(error), qPrintable(status.error()));
+        return;
+    }
+    QVERIFY2(status.ok(), qPrintable(status.error()));
+    QCOMPARE(describe(read), describe(rows));
+}
+
+void TestAccess::tellsThePasswordFromTheHeader_data()
+{
+    QTest::addColumn<access_writer::Jet>("format");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<double>("creationDate");
+    QTest::addColumn<AccessPassword>("verdict");
+
+    const auto jet3 = access_writer::Jet::Three, jet4 = access_writer::Jet::Four;
+    QTest::newRow("Jet 3, none") << jet3 << "" << 0.0 << AccessPassword::None;
+    QTest::newRow("Jet 3, ours") << jet3 << DictionaryPassword << 0.0 << AccessPassword::Product;
+    QTest::newRow("Jet 3, ours but one letter") << jet3 << "Tq8Wn4Lk2Rv7Yh5Zc" << 0.0 << AccessPassword::Other;
+    QTest::newRow("Jet 4, none") << jet4 << "" << 36526.25 << AccessPassword::None;
+    QTest::newRow("Jet 4, ours") << jet4 << DictionaryPassword << 36526.25 << AccessPassword::Product;
+    // The mask comes from the creation date, so the same password reads the same on any date.
+    QTest::newRow("Jet 4, ours, another date") << jet4 << DictionaryPassword << 45291.99 << AccessPassword::Product;
+    QTest::newRow("Jet 4, ours, a date before 1899")
+        << jet4 << DictionaryPassword << -1000.5 << AccessPassword::Product;
+    QTest::newRow("Jet 4, another, non-ASCII") << jet4 << "Mot de passé" << 36526.25 << AccessPassword::Other;
+}
+
+void TestAccess::tellsThePasswordFromTheHeader()
+{
+    QFETCH(access_writer::Jet, format);
+    QFETCH(QString, password);
+    QFETCH(double, creationDate);
+    access_writer::Database database;
+    database.format = format;
+    database.password = password;
+    database.creationDate = creationDate;
+    database.tables = {access_writer::TarotTable({})};
+
+    AccessHeader header;
+    const Status read = ReadAccessHeader(accessFile(database), header);
+    QVERIFY2(read.ok(), qPrintable(read.error()));
+    QCOMPARE(header.format, format == access_writer::Jet::Three ? JetFormat::Jet3 : JetFormat::Jet4);
+    QCOMPARE(header.password, password);
+    QTEST(ClassifyAccessPassword(header.password), "verdict");
+}
+
+void TestAccess::readsAHundredThousandRows()
+{
+    Values rows;
+    for (int i = 0; i < 100000; ++i)
+        rows.push_back(
+            {QStringLiteral("Key %1").arg(i), QStringLiteral("https://example.org/%1").arg(i), UpdateMarker});
+    access_writer::Database database;
+    database.tables = {access_writer::TarotTable(rows)};
+    QTemporaryDir dir;
+    const QString path = dir.filePath("big.mdb");
+    QVERIFY(writeFile(path, accessFile(database)));
+
+    std::vector<DictionaryRow> read;
+    const Status status = ReadAccessDictionary(path, read);
+    QVERIFY2(status.ok(), qPrintable(status.error()));
+    QCOMPARE(read.size(), rows.size());
+    QCOMPARE(describe({read.front(), read.back()}), describe(Values{rows.front(), rows.back()}));
+}
+
+void TestAccess::refusesDamagedFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("error");
+
+    access_writer::Database database;
+    Values rows;
+    for (int i = 0; i < 2000; ++i)
+        rows.push_back(
+            {QStringLiteral("Key %1").arg(i), QStringLiteral("https://example.org/%1").arg(i), UpdateMarker});
+    database.tables = {access_writer::TarotTable(rows)};
+    const QByteArray whole = accessFile(database);
+    QByteArray random(3 * 4096, '\0');
+    QRandomGenerator generator(22);
+    for (char& byte : random)
+        byte = char(generator.bounded(256));
+    QByteArray randomAfterHeader = random;
+    randomAfterHeader.replace(0, 0x18 + 128, whole.left(0x18 + 128));
+
+    QTest::newRow("empty") << QByteArray() << "not an Access database";
+    QTest::newRow("random bytes") << random << "not an Access database";
+    QTest::newRow("cut inside the header") << whole.left(100) << "ends inside its header";
+    QTest::newRow("cut before the catalog") << whole.left(4096 * 2 + 100) << "damaged page";
+    QTest::newRow("cut inside the rows") << whole.left(whole.size() / 2) << "damaged page";
+    QTest::newRow("random pages after the header") << randomAfterHeader << "damaged page";
+}
+
+void TestAccess::refusesDamagedFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("damaged.mdb");
+    QVERIFY(writeFile(path, bytes));
+    std::vector<DictionaryRow> rows;
+    const Status status = ReadAccessDictionary(path, rows);
+    QVERIFY2(!status.ok() && status.error().contains(error), qPrintable(status.error()));
+}
+
+void TestAccess::readsAnyTable()
+{
+    QStringList tables;
+    QVERIFY(ListAccessTables(fixture("jet4.mdb"), tables));
+    QCOMPARE(tables, (QStringList{"tarot", "cards"}));
+    AccessTable cards;
+    QVERIFY(ReadAccessTable(fixture("jet4.mdb"), "CARDS", cards));
+    QCOMPARE(cards.columns, (QStringList{"Name", "Meaning"}));
+    QCOMPARE(cards.rows.size(), size_t(2));
+    QCOMPARE(cards.rows[1][1], std::nullopt);
+}
+
+void TestAccess::childFailuresAreUnreadableFiles_data()
+{
+    // The script standing in for cardivex-dict: "" for none, "real" for the tool itself.
+    QTest::addColumn<QByteArray>("importer");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("reason");
+
+    const QString fine = fixture("jet4.mdb");
+    QTest::newRow("not installed") << QByteArray() << fine << "is not installed beside the program";
+    QTest::newRow("crashed") << QByteArray("kill -SEGV $$") << fine << "the Access reader stopped on it";
+    QTest::newRow("failed without a message of its own")
+        << QByteArray("echo '==1==ABORTING' >&2; exit 1") << fine << "the Access reader stopped on it";
+    QTest::newRow("hung") << QByteArray("exec sleep 30") << fine << "took longer than 0.5 seconds";
+    QTest::newRow("refused, its message kept")
+        << QByteArray("echo 'libmdb: noise' >&2; echo 'cardivex-dict: The file is odd.' >&2; exit 1") << fine
+        << "The file is odd.";
+    // An input on which the fuzzer found libmdb to fault (it follows a usage map it could not
+    // find); the reader now checks the map first.
+    QTest::newRow("the real tool, a catalog without its usage map")
+        << QByteArray("real") << QStringLiteral(ACCESS_CRASHES "/libmdb-usage-map.mdb")
+        << "a damaged page: its catalog cannot be read";
+}
+
+// File ▸ Update turns every failure of the child into a reason under "There is nothing to Update".
+void TestAccess::childFailuresAreUnreadableFiles()
+{
+    QFETCH(QByteArray, importer);
+    QFETCH(QString, file);
+    QFETCH(QString, reason);
+    TempAppDir dir;
+    if (importer == "real")
+        QVERIFY(QFile::link(QStringLiteral(CARDIVEX_DICT_PATH), dir.filePath("cardivex-dict")));
+    else if (!importer.isEmpty())
+        QVERIFY(writeScript(dir.filePath("cardivex-dict"), importer));
+    if (importer.isEmpty() && !AccessImporterPath().isEmpty())
+        QSKIP("cardivex-dict is installed on this machine");
+
+    QElapsedTimer timer;
+    timer.start();
+    const Status status =
+        ImportAccessFile(file, dir.filePath("out.dll"), std::chrono::milliseconds(importer == "real" ? 30000 : 500));
+    QVERIFY2(status.error().contains(reason), qPrintable(status.error()));
+    QVERIFY2(timer.elapsed() < 10000, "a hung reader is stopped at its time limit");
+}
+
+QTEST_GUILESS_MAIN(TestAccess)
+#include "test_access.moc"
