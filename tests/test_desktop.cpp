@@ -95,11 +95,12 @@ private:
 void TestDesktop::initTestCase()
 {
     QCOMPARE(QGuiApplication::platformName(), "xcb");
-    for (const char* path : {"/", "/a", "/b", "/tower"})
+    for (const char* path : {"/", "/a", "/b", "/tower", "/strength"})
         m_maker.setPage(path, PageText.arg(path).toUtf8());
     m_maker.setHanging("/slow");
     std::vector<DictionaryRow> rows = rowsWithKeys({"The Tower", "Strength"});
     rows[0].Link = m_maker.url("/tower");
+    rows[1].Link = m_maker.url("/strength");
     m_dir.writeDictionary(rows);
 }
 
@@ -228,6 +229,23 @@ void TestDesktop::keys_data()
                                                          << "/b" << Focus::Page << "alt+d"
                                                          << "page"
                                                          << "/tower";
+    // The list's first row is The Tower; the box's text must not win over the row in view.
+    QTest::newRow("Enter on the row Tab reached, box empty") << ""
+                                                             << "/b" << Focus::Box << "Tab Tab Return"
+                                                             << "page"
+                                                             << "/tower";
+    QTest::newRow("Enter on the row Tab reached, box typed") << "strength"
+                                                             << "/b" << Focus::Box << "Tab Tab Return"
+                                                             << "page"
+                                                             << "/tower";
+    QTest::newRow("Alt+D on the row Tab reached") << "strength"
+                                                  << "/b" << Focus::Box << "Tab Tab alt+d"
+                                                  << "page"
+                                                  << "/tower";
+    QTest::newRow("Enter on the row Down reached") << "the tower"
+                                                   << "/b" << Focus::Box << "Tab Tab Down Return"
+                                                   << "page"
+                                                   << "/strength";
 }
 
 QString TestDesktop::observe(const QString& what) const
@@ -266,6 +284,7 @@ void TestDesktop::keys()
         QTRY_VERIFY_WITH_TIMEOUT(!m_maker.requestsTo(start).isEmpty(), PageTimeout);
     }
     panel().txtKey->setText(typed);
+    panel().lstKeys->setCurrentIndex(QModelIndex());
     panel().lstKeys->clearSelection();
     if (focus == Focus::Box)
         panel().txtKey->setFocus();

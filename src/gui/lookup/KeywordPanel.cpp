@@ -9,6 +9,7 @@
 #include "gui/platform/msgbox.h"
 
 #include <QButtonGroup>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QHeaderView>
@@ -40,10 +41,20 @@ void KeywordPanel::connectHandlers()
     KeywordText = txtKey->text();
     connect(txtKey, &QLineEdit::textChanged, this, [](const QString& text) { KeywordText = text; });
     connect(lstKeys, &QTreeView::clicked, this, &KeywordPanel::lstKeys_Click);
-    // Activation is a double click on an item, or Enter on the list for keyboard users. A double
-    // click where no item lies (an empty list, or below the last item) is caught by the filter.
-    connect(lstKeys, &QTreeView::activated, this, &KeywordPanel::lstKeys_DblClick);
+    // Activation is a double click on an item, or Enter on the list for keyboard users: it acts
+    // on that row, which the user sees. A double click where no item lies (an empty list, or below
+    // the last item) is caught by the filter.
+    connect(lstKeys, &QTreeView::activated, this, [this](const QModelIndex& row) {
+        selectRow(row);
+        lstKeys_DblClick();
+    });
     lstKeys->viewport()->installEventFilter(this);
+    // The row the keyboard is on is the selected row, so Display acts on it too.
+    lstKeys->installEventFilter(this);
+    connect(lstKeys->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& row) {
+        if (lstKeys->hasFocus())
+            selectRow(row);
+    });
     connect(txtKey, &QLineEdit::textChanged, this, &KeywordPanel::txtKey_Change);
     txtKey->installEventFilter(this);
     connect(cmdSearch, &QPushButton::clicked, this, &KeywordPanel::cmdSearch_Click);
@@ -60,10 +71,29 @@ bool KeywordPanel::eventFilter(QObject* watched, QEvent* event)
         if (!typed.isEmpty())
             txtKey_KeyPress(typed.front().unicode());
     }
+    if (watched == lstKeys && event->type() == QEvent::FocusIn)
+        selectKeyboardRow(static_cast<QFocusEvent*>(event)->reason());
     if (watched == lstKeys->viewport() && event->type() == QEvent::MouseButtonDblClick &&
         !lstKeys->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid())
         lstKeys_DblClick();
     return QWidget::eventFilter(watched, event); // the key or click still reaches the control
+}
+
+void KeywordPanel::selectRow(const QModelIndex& row)
+{
+    if (row.isValid() && !lstKeys->selectionModel()->isRowSelected(row.row()))
+        lstKeys->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+// A list reached with Tab shows its keyboard row (the first one, when it had none) as selected.
+// A click selects the row under the mouse itself.
+void KeywordPanel::selectKeyboardRow(Qt::FocusReason reason)
+{
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason)
+        return;
+    if (!lstKeys->currentIndex().isValid() && m_keywords->rowCount() > 0)
+        lstKeys->setCurrentIndex(m_keywords->index(0));
+    selectRow(lstKeys->currentIndex());
 }
 
 void KeywordPanel::createControls()

@@ -8,6 +8,7 @@
 class KeywordListModel;
 class QLabel;
 class QLineEdit;
+class QModelIndex;
 class QPushButton;
 class QRadioButton;
 class QTreeView;
@@ -64,6 +65,8 @@ private:
     void placeControls();
     void connectHandlers();
 
+    void selectRow(const QModelIndex& row);
+    void selectKeyboardRow(Qt::FocusReason reason);
     bool readDictionary(std::shared_ptr<const KeywordIndex>& index);
     void takeSelectedKeyword();
     void lookUpAndShow(const KeywordIndex& index, const QString& term);
