@@ -3,6 +3,7 @@
 #include "core/views/BrowserAddress.h"
 #include "core/views/PageScript.h"
 #include "core/views/SearchForm.h"
+#include "core/views/TermPage.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/platform/forms.h"
 #include "gui/platform/modHelp.h"
@@ -88,7 +89,7 @@ private slots:
 
     void webSearchSendsTheFormsRequest_data();
     void webSearchSendsTheFormsRequest();
-    void bareTextIsSearchedForWithTheSameRequest();
+    void bareTextIsSearchedForOnlyWhenAsked();
     void searchFormIsSubmittedOncePerLoad();
     void captionAndHistoryFollowThePages();
     void offlineStartShowsNoticesAndRequestsNothing();
@@ -234,10 +235,16 @@ void TestViews::webSearchSendsTheFormsRequest()
     QVERIFY(m_maker.requests().isEmpty());
 }
 
-void TestViews::bareTextIsSearchedForWithTheSameRequest()
+// A bare text is shown on a page of ours; only its link searches the web, with the form's request.
+void TestViews::bareTextIsSearchedForOnlyWhenAsked()
 {
     m_search.clearRequests();
     homeBrowser().Navigate("  Ace of Cups  ");
+    QTRY_COMPARE_WITH_TIMEOUT(homeBrowser().LocationName(), QStringLiteral("Ace of Cups"), PageTimeout);
+    QVERIFY(awaitEarlierRequests({&m_search}));
+    QVERIFY(m_search.requests().isEmpty());
+
+    homeBrowser().clickElement(TermPageSearchLink);
     QTRY_COMPARE_WITH_TIMEOUT(m_search.requestsTo("/custom").size(), 1, PageTimeout);
     QCOMPARE(asText(m_search.requestsTo("/custom").first().query), asText(searchRequestFields("Ace of Cups")));
 }

@@ -4,6 +4,7 @@
 #include "core/dictionary/modDB.h"
 #include "core/lookup/modDict.h"
 #include "core/platform/twips.h"
+#include "core/views/BrowserAddress.h"
 #include "gui/lookup/KeywordListModel.h"
 #include "gui/platform/controls.h"
 #include "gui/platform/msgbox.h"
@@ -193,8 +194,10 @@ void KeywordPanel::takeSelectedKeyword()
         txtKey->setText(selected.first().data().toString());
 }
 
-// The page of the first row whose keyword is `term` goes to the home view; a term that is no
-// keyword goes there itself, as long as the list holds anything at all.
+// The page of the first row whose keyword is `term` goes to the home view, as long as the list
+// holds anything at all. A term that is no keyword goes there itself when it is a web address;
+// any other is shown on a page of ours with the keywords that match it, so that nothing is sent
+// to the search engine unless the user asks.
 void KeywordPanel::lookUpAndShow(const KeywordIndex& index, const QString& term)
 {
     LookupValue = term;
@@ -203,17 +206,34 @@ void KeywordPanel::lookUpAndShow(const KeywordIndex& index, const QString& term)
         LookupValue = *result.link;
     if (saidNothingFound())
         return;
-    emit homeViewShowRequested(LookupValue);
+    if (ResolveAddress(LookupValue).kind == AddressKind::Term)
+        emit homeViewTermShowRequested(TrimSpaces(txtKey->text()), termMatches(index));
+    else
+        emit homeViewShowRequested(LookupValue);
 }
 
 void KeywordPanel::listMatches(const std::shared_ptr<const KeywordIndex>& index, bool wildcard)
 {
-    if (wildcard) {
+    if (wildcard)
         LookupValue = StripWildcards(txtKey->text().toLower());
-        m_keywords->ShowRows(index, index->WildcardMatches(LookupValue));
-    } else {
-        m_keywords->ShowRows(index, index->ExactMatches(TrimSpaces(txtKey->text()).toLower()));
-    }
+    m_keywords->ShowRows(index, matchingRows(*index, wildcard));
+}
+
+std::vector<int> KeywordPanel::matchingRows(const KeywordIndex& index, bool wildcard) const
+{
+    if (wildcard)
+        return index.WildcardMatches(StripWildcards(txtKey->text().toLower()));
+    return index.ExactMatches(TrimSpaces(txtKey->text()).toLower());
+}
+
+// The keywords that match the box's text in the chosen mode, the first few with their Links.
+TermMatches KeywordPanel::termMatches(const KeywordIndex& index) const
+{
+    const std::vector<int> rows = matchingRows(index, optWildCard->isChecked());
+    TermMatches matches{{}, qsizetype(rows.size())};
+    for (size_t n = 0; n < rows.size() && qsizetype(n) < TermPageMatchLimit; ++n)
+        matches.shown.push_back({index.keyword(rows[n]), index.link(rows[n])});
+    return matches;
 }
 
 // An empty box brings every keyword back and asks for a term.
@@ -284,7 +304,16 @@ void KeywordPanel::cmdSearch_Click()
         listMatches(index, optWildCard->isChecked());
     if (saidNothingFound())
         return;
-    emit homeViewOpenRequested(TrimSpaces(txtKey->text()));
+    // A web address opens as it is, a keyword's name (letter case aside) opens its page, and any
+    // other term a page of ours with the matches just listed.
+    const QString term = TrimSpaces(txtKey->text());
+    const LookupResult keyword = index->Find(term);
+    if (keyword.found && keyword.link)
+        emit homeViewOpenRequested(*keyword.link);
+    else if (ResolveAddress(term).kind == AddressKind::Term)
+        emit homeViewTermOpenRequested(term, termMatches(*index));
+    else
+        emit homeViewOpenRequested(term);
 }
 
 void KeywordPanel::txtKey_KeyPress(int keyAscii)

@@ -3,6 +3,7 @@
 #include "core/common/SiteAddresses.h"
 #include "core/views/BrowserAddress.h"
 #include "core/views/PageScript.h"
+#include "core/views/TermPage.h"
 #include "gui/platform/shell.h"
 #include "gui/views/FindBar.h"
 
@@ -27,10 +28,11 @@ class BrowserPage : public QWebEnginePage {
 public:
     BrowserPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
 
-    void showRefusal(const QString& address)
+    // A page of the program's own: the refusal of an address, or a term's page.
+    void showOwnPage(const QString& html)
     {
-        m_refusalRequested = true;
-        setHtml(RefusedPage(address), QUrl(QStringLiteral("about:blank")));
+        m_ownPageRequested = true;
+        setHtml(html, QUrl(QStringLiteral("about:blank")));
     }
 
     // Our own scripts run apart from the page's, which cannot tamper with them.
@@ -41,17 +43,17 @@ protected:
     {
         if (!isMainFrame || IsAllowedPage(url))
             return true;
-        // The refusal page itself arrives as a data: address.
-        if (std::exchange(m_refusalRequested, false) && url.scheme() == QLatin1StringView("data"))
+        // A page of our own arrives as a data: address.
+        if (std::exchange(m_ownPageRequested, false) && url.scheme() == QLatin1StringView("data"))
             return true;
         // A page is not replaced from inside its own navigation request.
         QMetaObject::invokeMethod(
-            this, [this, address = url.toString()] { showRefusal(address); }, Qt::QueuedConnection);
+            this, [this, address = url.toString()] { showOwnPage(RefusedPage(address)); }, Qt::QueuedConnection);
         return false;
     }
 
 private:
-    bool m_refusalRequested = false;
+    bool m_ownPageRequested = false;
 };
 
 namespace {
@@ -104,13 +106,23 @@ void WebBrowser::Navigate(const QString& address)
     case AddressKind::Nothing:
         return;
     case AddressKind::Refused:
-        m_page->showRefusal(address);
+        m_page->showOwnPage(RefusedPage(address));
+        return;
+    case AddressKind::Term:
+        ShowTerm(address.trimmed(), std::nullopt);
         return;
     case AddressKind::Page:
-    case AddressKind::WebSearch:
         m_page->load(target.url);
         return;
     }
+}
+
+void WebBrowser::ShowTerm(const QString& term, const std::optional<TermMatches>& matches)
+{
+    const QPalette& colours = palette();
+    m_page->showOwnPage(TermPage(term, matches,
+                                 {colours.color(QPalette::Text).name(), colours.color(QPalette::Base).name(),
+                                  colours.color(QPalette::Link).name(), colours.color(QPalette::LinkVisited).name()}));
 }
 
 void WebBrowser::GoBack() { m_page->triggerAction(QWebEnginePage::Back); }
