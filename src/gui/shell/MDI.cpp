@@ -25,6 +25,7 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QToolBar>
@@ -470,6 +471,19 @@ void MDI::createKeys()
     connect(new QShortcut(QKeySequence(Qt::Key_F6), this), &QShortcut::activated, this,
             &MDI::switchFocusBetweenPanelAndPage);
     connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this, &MDI::openMenuBar);
+    createSearchModeKeys();
+}
+
+// Alt+1, Alt+2 and Alt+3 choose the search options in the order they stand, as a click does; their
+// captions keep no mnemonic of their own.
+void MDI::createSearchModeKeys()
+{
+    const QList<QRadioButton*> options = {picLeft->optWildCard, picLeft->optExact, picLeft->optGoogle};
+    for (qsizetype n = 0; n < options.size(); ++n) {
+        const QKeySequence keys(Qt::ALT | Qt::Key(Qt::Key_1 + n));
+        options[n]->setToolTip(keys.toString(QKeySequence::NativeText));
+        connect(new QShortcut(keys, this), &QShortcut::activated, options[n], &QRadioButton::click);
+    }
 }
 
 void MDI::openMenuBar() { menuBar()->setActiveAction(mnuFile->menuAction()); }

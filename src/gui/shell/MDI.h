@@ -109,6 +109,7 @@ private:
     void keepButtonsAtRightEdge(int windowWidth);
     void showAtDesignedSize();
     void createKeys();
+    void createSearchModeKeys();
     void openMenuBar();
     void switchFocusBetweenPanelAndPage();
 

@@ -8,7 +8,8 @@
 #include "gui/views/FindBar.h"
 
 #include <QClipboard>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QWebEngineContextMenuRequest>
 
@@ -88,6 +89,8 @@ WebBrowser::WebBrowser(QWidget* parent)
     fill->addWidget(m_view, 1);
     fill->addWidget(m_findBar);
     connect(m_page, &QWebEnginePage::loadingChanged, this, &WebBrowser::reportLoading);
+    // Esc is the main window's Stop key; the page hears it whenever there is nothing to stop.
+    qApp->installEventFilter(this);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this, &WebBrowser::showContextMenu);
 }
@@ -172,8 +175,20 @@ void WebBrowser::setElementValue(const QString& name, const QString& value)
 
 void WebBrowser::clickElement(const QString& name) { m_page->runScript(ClickElementScript(name)); }
 
+bool WebBrowser::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && !m_loading &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && watched->isWidgetType() &&
+        m_view->isAncestorOf(static_cast<QWidget*>(watched))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void WebBrowser::reportLoading(const QWebEngineLoadingInfo& loading)
 {
+    m_loading = loading.status() == QWebEngineLoadingInfo::LoadStartedStatus;
     switch (loading.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         return;
@@ -208,6 +223,6 @@ void WebBrowser::showContextMenu(const QPoint& where)
     openOutside->setEnabled(IsAllowedPage(target) && !target.host().isEmpty()); // not about:blank
     if (!link.isEmpty())
         menu->addAction(QStringLiteral("Copy Link Address"),
-                        [link] { QGuiApplication::clipboard()->setText(link.toString()); });
+                        [link] { QApplication::clipboard()->setText(link.toString()); });
     menu->popup(m_view->mapToGlobal(where));
 }

@@ -60,6 +60,9 @@ signals:
     // A navigation has ended, whether it finished, failed or was stopped.
     void DownloadComplete();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void reportLoading(const QWebEngineLoadingInfo& loading);
     void showContextMenu(const QPoint& where);
@@ -69,4 +72,5 @@ private:
     BrowserPage* m_page;
     QWebEngineView* m_view;
     FindBar* m_findBar;
+    bool m_loading = false;
 };
