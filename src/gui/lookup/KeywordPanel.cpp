@@ -126,6 +126,9 @@ void KeywordPanel::createControls()
 
     for (QWidget* control : std::initializer_list<QWidget*>{Label1, cmdSearch, lstKeys, cmdDisplay})
         control->setFont(controls::verdana());
+    // Names a listener tells apart from the toolbar's Search, which opens the search engine.
+    cmdSearch->setAccessibleName(QStringLiteral("Search keywords"));
+    lstKeys->setAccessibleName(QStringLiteral("Keywords"));
 }
 
 void KeywordPanel::placeControls()

@@ -143,6 +143,8 @@ void MDI::createToolbar(QWidget* frame)
     TB = new QToolBar(frame);
     TB->setMovable(false);
     TB->setFloatable(false);
+    TB->setAccessibleName(QStringLiteral("Navigation"));
+    TB->installEventFilter(this);
     // Six buttons of small pictures end before the banner begins (2400 twips from the left).
     TB->setIconSize(QSize(16, 16));
     // After the icon size, which resets the toolbar's size limits.
@@ -151,13 +153,16 @@ void MDI::createToolbar(QWidget* frame)
 }
 
 // The banner lies over the toolbar at fixed places; the navigation buttons, added later, stay above
-// it. Label5 and Label6 stand where those buttons are, so they are left empty.
+// it. Label5 and Label6 stand where those buttons are, so they are left empty, and hidden, so that
+// assistive technology reports no empty text.
 void MDI::createBanner()
 {
     Label6 = label(QString(), TB);
     placeLabel(Label6, 0, 0, 2685, 195);
+    Label6->hide();
     Label5 = label(QString(), TB);
     placeLabel(Label5, 0, 240, 2625, 195);
+    Label5->hide();
     Label8 = label(AdPlaceholder, TB);
     placeLabel(Label8, 22920, 0, 2685, 195);
     Label7 = label(AdContactLine, TB);
@@ -280,6 +285,23 @@ void MDI::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     MDIForm_Resize();
+}
+
+bool MDI::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == TB && event->type() == QEvent::Resize)
+        hideBannerBeyondEdge();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// A banner label the toolbar's edge cuts off entirely is hidden, so that assistive technology does
+// not report it as shown; a wider window shows it again.
+void MDI::hideBannerBeyondEdge()
+{
+    for (QLabel* banner : {Label7, Label8, Label9, Label10}) {
+        const QRect onToolbar(banner->mapTo(TB, QPoint(0, 0)), banner->size());
+        banner->setVisible(TB->rect().intersects(onToolbar));
+    }
 }
 
 // The window manager adds the frame after the window is first shown and sized, without a resize;

@@ -93,6 +93,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -107,6 +108,7 @@ private:
     void connectKeywordRequests();
     void fitKeywordPanel(int windowHeight);
     void keepButtonsAtRightEdge(int windowWidth);
+    void hideBannerBeyondEdge();
     void showAtDesignedSize();
     void createKeys();
     void createSearchModeKeys();

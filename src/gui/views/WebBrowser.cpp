@@ -70,6 +70,10 @@ std::shared_ptr<QWebEngineProfile> WebBrowser::SharedProfile()
     static std::weak_ptr<QWebEngineProfile> current;
     if (std::shared_ptr<QWebEngineProfile> profile = current.lock())
         return profile;
+    // Chromium keeps pages from assistive technology on Linux unless asked before it starts. It
+    // builds a page's tree only while a screen reader listens, so asking costs nothing otherwise.
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
     auto profile = std::make_shared<QWebEngineProfile>();
     // The panes show no page icons, so none is fetched.
     profile->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
