@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QIcon>
 #include <QList>
 #include <optional>
-#include <QPixmap>
 
 #include "gui/platform/filedialog.h"
 #include <QMainWindow>
@@ -70,7 +70,7 @@ public:
 
     // Faceless: the file-open dialog and the pictures of the navigation buttons on TB.
     filedialog::CommonDialog CD;
-    QList<QPixmap> IL;
+    QList<QIcon> IL;
 
     QMenu* mnuFile;
     QAction* mnuUpdate;
