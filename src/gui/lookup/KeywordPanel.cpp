@@ -103,8 +103,10 @@ void KeywordPanel::createControls()
     optExact = new QRadioButton(QStringLiteral("Exact Search"), this);
     optGoogle = new QRadioButton(QStringLiteral("Google Search"), this);
     auto* options = new QButtonGroup(this);
-    for (QRadioButton* option : {optWildCard, optExact, optGoogle})
+    for (QRadioButton* option : {optWildCard, optExact, optGoogle}) {
         options->addButton(option);
+        controls::ringOptionCircle(option);
+    }
     optExact->setChecked(true);
 
     Label1 = new QLabel(QStringLiteral("Type in the Key&word to find:"), this);

@@ -64,13 +64,11 @@ void placeLabel(QLabel* label, int left, int top, int width, int height)
     label->resize(label->size().expandedTo(label->sizeHint()));
 }
 
-void lookLikeLink(QLabel* link, const QColor& colour)
+// Links take their colour from the desktop's theme, so a dark theme keeps them readable.
+void lookLikeLink(QLabel* link, QPalette::ColorRole colour)
 {
     // Inside the toolbar a label would otherwise take the toolbar's button-text colour.
-    link->setForegroundRole(QPalette::WindowText);
-    QPalette palette = link->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    link->setPalette(palette);
+    link->setForegroundRole(colour);
     QFont font = controls::verdana();
     font.setUnderline(true);
     link->setFont(font);
@@ -171,7 +169,7 @@ void MDI::createBanner()
     Picture1 = new QWidget(TB);
     controls::place(Picture1, 2880, 60, 6525, 375);
     Label61 = label<ClickableLabel>(ForumLine, Picture1);
-    lookLikeLink(Label61, QColor(0, 0, 255));
+    lookLikeLink(Label61, QPalette::Link);
     placeLabel(Label61, 0, -30, 5520, 465);
 
     Label4 = label<ClickableLabel>(OtherProductName, TB);
@@ -202,13 +200,10 @@ void MDI::createBottomPanel(QWidget* frame)
     Label2 = label(CoBrandText, picBottom);
     Label2->setWordWrap(true);
     Label2->setFont(controls::verdana());
-    QPalette black = Label2->palette();
-    black.setColor(QPalette::WindowText, Qt::black);
-    Label2->setPalette(black);
     controls::place(Label2, 60, 60, 6045, 435);
 
     Label3 = label<ClickableLabel>(CoBrandMoreInfo, picBottom);
-    lookLikeLink(Label3, Qt::black);
+    lookLikeLink(Label3, QPalette::WindowText);
     placeLabel(Label3, 3870, 240, 3525, 195);
 
     cmdExit = new QPushButton(QStringLiteral("E&xit"), picBottom);
