@@ -62,21 +62,15 @@ private:
     QList<Node> readTree();
     QStringList problems(const QString& check, const QList<Node>& tree) const;
 
-    HttpServer m_maker;
-    HttpServer m_search;
-    TempAppDir m_dir;
-    TempSettings m_settings;
-    FakeMessageBoxes m_boxes;
-    FakeSiteAddresses m_sites{{m_maker.address(), m_search.address(), QStringLiteral("partner")}};
-    FakeConnectivity m_online{[] { return 1; }};
+    OnlineProgram m_program;
     QList<Node> m_tree;
 };
 
 void TestAccessibility::initTestCase()
 {
     QCOMPARE(QGuiApplication::platformName(), "xcb");
-    m_maker.setPage("/", HomePage);
-    m_dir.writeDictionary(rowsWithKeys({"The Fool", "The Tower"}));
+    m_program.maker.setPage("/", HomePage);
+    m_program.dir.writeDictionary(rowsWithKeys({"The Fool", "The Tower"}));
     RunStartup();
     MDI& mdi = forms::form<MDI>();
     QVERIFY(QTest::qWaitForWindowActive(&mdi));

@@ -97,27 +97,21 @@ private:
     QString observe(const QString& what) const;
     void loadAndWait(const QString& path);
 
-    HttpServer m_maker;
-    HttpServer m_search;
-    TempAppDir m_dir;
-    TempSettings m_settings;
-    FakeMessageBoxes m_boxes;
-    FakeSiteAddresses m_sites{{m_maker.address(), m_search.address(), QStringLiteral("partner")}};
-    FakeConnectivity m_online{[] { return 1; }};
+    OnlineProgram m_program;
 };
 
 void TestDesktop::initTestCase()
 {
     QCOMPARE(QGuiApplication::platformName(), "xcb");
     for (const char* path : {"/", "/a", "/b", "/tower", "/strength"})
-        m_maker.setPage(path, PageText.arg(path).toUtf8());
-    m_maker.setHanging("/slow");
-    m_maker.setPage("/keys", KeysPage);
-    m_maker.setPage("/links", LinksPage);
+        m_program.maker.setPage(path, PageText.arg(path).toUtf8());
+    m_program.maker.setHanging("/slow");
+    m_program.maker.setPage("/keys", KeysPage);
+    m_program.maker.setPage("/links", LinksPage);
     std::vector<DictionaryRow> rows = rowsWithKeys({"The Tower", "Strength"});
-    rows[0].Link = m_maker.url("/tower");
-    rows[1].Link = m_maker.url("/strength");
-    m_dir.writeDictionary(rows);
+    rows[0].Link = m_program.maker.url("/tower");
+    rows[1].Link = m_program.maker.url("/strength");
+    m_program.dir.writeDictionary(rows);
 }
 
 void TestDesktop::cleanupTestCase() { unloadEveryForm(); }
@@ -125,7 +119,7 @@ void TestDesktop::cleanupTestCase() { unloadEveryForm(); }
 void TestDesktop::loadAndWait(const QString& path)
 {
     QSignalSpy completed(&homePane(), &WebBrowser::DocumentComplete);
-    homePane().Navigate(m_maker.url(path));
+    homePane().Navigate(m_program.maker.url(path));
     QTRY_VERIFY_WITH_TIMEOUT(!completed.isEmpty(), PageTimeout);
 }
 
@@ -294,9 +288,9 @@ QString TestDesktop::observe(const QString& what) const
     if (what == "page")
         return QUrl(homePane().LocationURL()).path();
     if (what == "loads of /b")
-        return QString::number(m_maker.requestsTo("/b").size());
+        return QString::number(m_program.maker.requestsTo("/b").size());
     if (what == "stopped")
-        return m_maker.abandoned().join(' ');
+        return m_program.maker.abandoned().join(' ');
     if (what == "focus")
         return focusPlace();
     if (what == "matches")
@@ -325,10 +319,10 @@ void TestDesktop::keys()
     homePane().ResetZoom();
     for (const QString& path : {QStringLiteral("/"), QStringLiteral("/a"), QStringLiteral("/b")})
         loadAndWait(path);
-    m_maker.clearRequests();
+    m_program.maker.clearRequests();
     if (start == "/slow") {
-        homePane().Navigate(m_maker.url(start));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_maker.requestsTo(start).isEmpty(), PageTimeout);
+        homePane().Navigate(m_program.maker.url(start));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_program.maker.requestsTo(start).isEmpty(), PageTimeout);
     } else if (start != "/b") {
         loadAndWait(start);
     }
@@ -355,11 +349,11 @@ void TestDesktop::linksAnswerTheKeyboard_data()
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("page");
     QTest::newRow("forum link, Enter") << "Label61"
-                                       << "Return" << m_maker.address();
+                                       << "Return" << m_program.maker.address();
     QTest::newRow("product link, Space") << "Label4"
-                                         << "space" << m_maker.address();
+                                         << "space" << m_program.maker.address();
     QTest::newRow("co-brand link, Enter") << "Label3"
-                                          << "Return" << m_maker.url("/co-brand.html");
+                                          << "Return" << m_program.maker.url("/co-brand.html");
 }
 
 // The link labels are reached with Tab, show where the keyboard is, and open their page from it.
