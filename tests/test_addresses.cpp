@@ -1,6 +1,7 @@
 #include "core/common/SiteAddresses.h"
 #include "core/views/BrowserAddress.h"
 #include "core/views/SearchForm.h"
+#include "core/views/TermPage.h"
 #include "support/Fixtures.h"
 
 #include <QRegularExpression>
@@ -13,6 +14,8 @@ const QString SearchClient = QStringLiteral("partner-pub-test");
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::optional<TermMatches>)
+
 // What the web panes open for a text, and the search form they write, without a pane.
 class TestAddresses : public QObject {
     Q_OBJECT
@@ -21,25 +24,27 @@ private slots:
     void addressesAreOpenedSearchedOrRefused_data();
     void addressesAreOpenedSearchedOrRefused();
     void searchFormPageHasItsLines();
+    void termPageOffersMatchesAndWebSearch_data();
+    void termPageOffersMatchesAndWebSearch();
 };
 
 void TestAddresses::addressesAreOpenedSearchedOrRefused_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<AddressKind>("kind");
-    QTest::addColumn<QString>("opened"); // the page, or the query searched for
+    QTest::addColumn<QString>("opened"); // the page; empty for the other kinds
 
     QTest::newRow("http page") << "http://example.org/tower.html" << AddressKind::Page
                                << "http://example.org/tower.html";
     QTest::newRow("https page, spaces around")
         << "  https://example.org/a?b=c  " << AddressKind::Page << "https://example.org/a?b=c";
     QTest::newRow("blank page") << "about:blank" << AddressKind::Page << "about:blank";
-    QTest::newRow("keyword") << "The Tower" << AddressKind::WebSearch << "The Tower";
-    QTest::newRow("keyword, colon and blank") << "Tarot: the tower" << AddressKind::WebSearch << "Tarot: the tower";
+    QTest::newRow("keyword") << "The Tower" << AddressKind::Term << "";
+    QTest::newRow("keyword, colon and blank") << "Tarot: the tower" << AddressKind::Term << "";
     QTest::newRow("script with blank after colon")
-        << "javascript: alert(1)" << AddressKind::WebSearch << "javascript: alert(1)";
-    QTest::newRow("host without scheme") << "www.example.org" << AddressKind::WebSearch << "www.example.org";
-    QTest::newRow("unfinished web address") << "http://" << AddressKind::WebSearch << "http://";
+        << "javascript: alert(1)" << AddressKind::Term << "";
+    QTest::newRow("host without scheme") << "www.example.org" << AddressKind::Term << "";
+    QTest::newRow("unfinished web address") << "http://" << AddressKind::Term << "";
     QTest::newRow("script") << "javascript:alert(1)" << AddressKind::Refused << "";
     QTest::newRow("local file") << "file:///etc/passwd" << AddressKind::Refused << "";
     QTest::newRow("data") << "data:text/html,<b>x</b>" << AddressKind::Refused << "";
@@ -57,12 +62,7 @@ void TestAddresses::addressesAreOpenedSearchedOrRefused()
 
     const BrowserTarget target = ResolveAddress(text);
     QCOMPARE(target.kind, kind);
-    if (kind == AddressKind::Page)
-        QCOMPARE(target.url.toString(), opened);
-    else if (kind == AddressKind::WebSearch)
-        QCOMPARE(target.url, WebSearchAddress(opened));
-    else
-        QVERIFY(target.url.isEmpty());
+    QCOMPARE(target.url.toString(), opened);
 }
 
 void TestAddresses::searchFormPageHasItsLines()
@@ -87,6 +87,57 @@ void TestAddresses::searchFormPageHasItsLines()
 
     QCOMPARE(joined.split("\r\n").size(), 21 + 1);
     QCOMPARE(QString(joined).replace("--></BODY>", "-->\r\n</BODY>"), page);
+}
+
+void TestAddresses::termPageOffersMatchesAndWebSearch_data()
+{
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<std::optional<TermMatches>>("matches");
+    QTest::addColumn<QStringList>("present"); // markup the page holds
+    QTest::addColumn<QStringList>("absent");  // markup it must not hold
+
+    QTest::newRow("term escaped, web search for it")
+        << "<b>\"Cups\" & co" << std::optional<TermMatches>()
+        << QStringList{"<title>&lt;b&gt;&quot;Cups&quot; &amp; co</title>", "<h2>&lt;b&gt;&quot;Cups&quot; &amp; co</h2>",
+                       "<a href=\"http://search.test/custom?q=%3Cb%3E%22Cups%22+%26+co&amp;sa=Search&amp;",
+                       "&amp;hl=en\" name=\"web-search\">Search the web for \u201c&lt;b&gt;&quot;Cups&quot; &amp; co\u201d</a>"}
+        << QStringList{"<b>", "keyword"};
+    QTest::newRow("web Links become links, others stay text")
+        << "ace"
+        << std::optional<TermMatches>(
+               {{{"Ace of Cups", "https://example.org/ace-of-cups"},
+                 {"Ace of <Wands>", "javascript:alert(1)"},
+                 {"Ace of Swords", std::nullopt},
+                 {"Ace of Coins", "about:blank"}},
+                4})
+        << QStringList{"<p>4 keywords match it:</p>", "<li><a href=\"https://example.org/ace-of-cups\">Ace of Cups</a></li>",
+                       "<li>Ace of &lt;Wands&gt;</li>", "<li>Ace of Swords</li>", "<li>Ace of Coins</li>"}
+        << QStringList{"javascript:", "about:blank\">", "more"};
+    QTest::newRow("a long list is cut") << "a" << std::optional<TermMatches>({{{"A", "https://a.test/"}}, 120})
+                                        << QStringList{"<p>120 keywords match it:</p>", "<p>and 119 more;"}
+                                        << QStringList{};
+    QTest::newRow("nothing matches") << "zzz" << std::optional<TermMatches>({{}, 0})
+                                     << QStringList{"<p>No keyword in the dictionary matches it.</p>"}
+                                     << QStringList{"<ul>"};
+}
+
+void TestAddresses::termPageOffersMatchesAndWebSearch()
+{
+    QFETCH(QString, term);
+    QFETCH(std::optional<TermMatches>, matches);
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, absent);
+    FakeSiteAddresses sites({MakerAddress, "http://search.test", SearchClient});
+
+    const QString page = TermPage(term, matches, {"#eeeeee", "#202020", "#8ab4f8", "x;}body{color:red"});
+
+    for (const QString& markup : present)
+        QVERIFY2(page.contains(markup), qPrintable(markup + " missing from " + page));
+    for (const QString& markup : absent)
+        QVERIFY2(!page.contains(markup), qPrintable(markup + " found in " + page));
+    // The theme's colours draw the page; a colour that is not one is not pasted into it.
+    QVERIFY(page.contains("body{color:#eeeeee;background:#202020;"));
+    QVERIFY(page.contains("a{color:#8ab4f8}a:visited{color:#551a8b}"));
 }
 
 QTEST_GUILESS_MAIN(TestAddresses)

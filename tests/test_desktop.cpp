@@ -7,6 +7,7 @@
 #include "core/platform/twips.h"
 #include "gui/history/HistoryMenus.h"
 #include "gui/lookup/KeywordPanel.h"
+#include "gui/platform/ClickableLabel.h"
 #include "gui/platform/forms.h"
 #include "gui/shell/MDI.h"
 #include "gui/shell/RunStartup.h"
@@ -18,7 +19,9 @@
 #include "support/TestMain.h"
 #include "support/WindowFixtures.h"
 
+#include <QButtonGroup>
 #include <QLabel>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -33,6 +36,11 @@ constexpr int PageTimeout = 20000;
 constexpr int DesignedClientWidth = 9900;
 constexpr int DesignedClientHeight = 7080;
 const QString PageText = QStringLiteral("<html><head><title>%1</title></head><body>tarot, tarot, tarot</body></html>");
+// A page that shows the last key it heard in its title.
+const QByteArray KeysPage = "<html><head><title>keys</title><script>document.addEventListener('keydown', "
+                            "function (e) { document.title = e.key; });</script></head><body>keys</body></html>";
+const QByteArray LinksPage =
+    "<html><head><title>links</title></head><body><a href=\"/a\">one</a> <a href=\"/b\">two</a></body></html>";
 
 enum class Focus { Box, Page };
 
@@ -57,6 +65,10 @@ QString focusPlace()
     const QLineEdit* box = panel().txtKey;
     if (focused == box)
         return box->selectedText() == box->text() && box->hasSelectedText() ? "box, text selected" : "box";
+    if (const auto* button = qobject_cast<const QAbstractButton*>(focused))
+        return button->objectName().isEmpty() ? button->text() : button->objectName();
+    if (const auto* link = qobject_cast<const QLabel*>(focused))
+        return link->text();
     if (focused == homePane().findChild<FindBar*>()->txtFind)
         return "find bar";
     if (homePane().isAncestorOf(focused))
@@ -79,29 +91,28 @@ private slots:
     void opensMaximisedWithFocusInKeywordBox();
     void keys_data();
     void keys();
+    void linksAnswerTheKeyboard_data();
+    void linksAnswerTheKeyboard();
 
 private:
     QString observe(const QString& what) const;
     void loadAndWait(const QString& path);
 
-    HttpServer m_maker;
-    HttpServer m_search;
-    TempAppDir m_dir;
-    TempSettings m_settings;
-    FakeMessageBoxes m_boxes;
-    FakeSiteAddresses m_sites{{m_maker.address(), m_search.address(), QStringLiteral("partner")}};
-    FakeConnectivity m_online{[] { return 1; }};
+    OnlineProgram m_program;
 };
 
 void TestDesktop::initTestCase()
 {
     QCOMPARE(QGuiApplication::platformName(), "xcb");
-    for (const char* path : {"/", "/a", "/b", "/tower"})
-        m_maker.setPage(path, PageText.arg(path).toUtf8());
-    m_maker.setHanging("/slow");
+    for (const char* path : {"/", "/a", "/b", "/tower", "/strength"})
+        m_program.maker.setPage(path, PageText.arg(path).toUtf8());
+    m_program.maker.setHanging("/slow");
+    m_program.maker.setPage("/keys", KeysPage);
+    m_program.maker.setPage("/links", LinksPage);
     std::vector<DictionaryRow> rows = rowsWithKeys({"The Tower", "Strength"});
-    rows[0].Link = m_maker.url("/tower");
-    m_dir.writeDictionary(rows);
+    rows[0].Link = m_program.maker.url("/tower");
+    rows[1].Link = m_program.maker.url("/strength");
+    m_program.dir.writeDictionary(rows);
 }
 
 void TestDesktop::cleanupTestCase() { unloadEveryForm(); }
@@ -109,7 +120,7 @@ void TestDesktop::cleanupTestCase() { unloadEveryForm(); }
 void TestDesktop::loadAndWait(const QString& path)
 {
     QSignalSpy completed(&homePane(), &WebBrowser::DocumentComplete);
-    homePane().Navigate(m_maker.url(path));
+    homePane().Navigate(m_program.maker.url(path));
     QTRY_VERIFY_WITH_TIMEOUT(!completed.isEmpty(), PageTimeout);
 }
 
@@ -229,6 +240,52 @@ void TestDesktop::keys_data()
                                                          << "/b" << Focus::Page << "alt+d"
                                                          << "page"
                                                          << "/tower";
+    QTest::newRow("Esc reaches a page that is not loading") << ""
+                                                            << "/keys" << Focus::Page << "Escape"
+                                                            << "title"
+                                                            << "Escape";
+    QTest::newRow("Tab past the page's last link leaves it") << ""
+                                                             << "/links" << Focus::Page << "Tab Tab Tab"
+                                                             << "focus"
+                                                             << "Join our tarot forum - visit our web site";
+    QTest::newRow("Shift+Tab past the page's first link leaves it")
+        << ""
+        << "/links" << Focus::Page << "shift+Tab shift+Tab shift+Tab"
+        << "focus"
+        << "Search";
+    QTest::newRow("Alt+1 chooses the wildcard search") << ""
+                                                       << "/b" << Focus::Page << "alt+1"
+                                                       << "mode"
+                                                       << "Use WildCard (*), box";
+    QTest::newRow("Alt+3 chooses the web search") << ""
+                                                  << "/b" << Focus::Box << "alt+3"
+                                                  << "mode"
+                                                  << "Google Search, box";
+    QTest::newRow("Alt+2 chooses the exact search") << ""
+                                                    << "/b" << Focus::Box << "alt+3 alt+2"
+                                                    << "mode"
+                                                    << "Exact Search, box";
+    // The list's first row is The Tower; the box's text must not win over the row in view.
+    QTest::newRow("Enter on the row Tab reached, box empty") << ""
+                                                             << "/b" << Focus::Box << "Tab Tab Return"
+                                                             << "page"
+                                                             << "/tower";
+    QTest::newRow("Enter on the row Tab reached, box typed") << "strength"
+                                                             << "/b" << Focus::Box << "Tab Tab Return"
+                                                             << "page"
+                                                             << "/tower";
+    QTest::newRow("Alt+D on the row Tab reached") << "strength"
+                                                  << "/b" << Focus::Box << "Tab Tab alt+d"
+                                                  << "page"
+                                                  << "/tower";
+    QTest::newRow("Enter on the row Down reached") << "the tower"
+                                                   << "/b" << Focus::Box << "Tab Tab Down Return"
+                                                   << "page"
+                                                   << "/strength";
+    QTest::newRow("Enter on a keyword the list offers") << "the towr"
+                                                        << "/b" << Focus::Box << "Return Tab Tab Tab Return"
+                                                        << "page"
+                                                        << "/tower";
     QTest::newRow("Ctrl+D marks the keyword shown") << "the tower"
                                                     << "/b" << Focus::Box << "alt+d ctrl+d"
                                                     << "favourites"
@@ -244,15 +301,21 @@ QString TestDesktop::observe(const QString& what) const
     if (what == "page")
         return QUrl(homePane().LocationURL()).path();
     if (what == "loads of /b")
-        return QString::number(m_maker.requestsTo("/b").size());
+        return QString::number(m_program.maker.requestsTo("/b").size());
     if (what == "stopped")
-        return m_maker.abandoned().join(' ');
+        return m_program.maker.abandoned().join(' ');
     if (what == "focus")
         return focusPlace();
     if (what == "matches")
         return homePane().findChild<FindBar*>()->lblMatches->text();
     if (what == "zoom")
         return QString::number(homePane().ZoomFactor());
+    if (what == "title")
+        return homePane().LocationName();
+    if (what == "mode") {
+        const QAbstractButton* chosen = panel().optExact->group()->checkedButton();
+        return chosen->text() + ", " + focusPlace();
+    }
     if (what == "favourites")
         return mainWindow().History->favourites().keywords().join(", ");
     if (what == "box text")
@@ -273,12 +336,16 @@ void TestDesktop::keys()
     homePane().ResetZoom();
     for (const QString& path : {QStringLiteral("/"), QStringLiteral("/a"), QStringLiteral("/b")})
         loadAndWait(path);
-    m_maker.clearRequests();
-    if (start != "/b") {
-        homePane().Navigate(m_maker.url(start));
-        QTRY_VERIFY_WITH_TIMEOUT(!m_maker.requestsTo(start).isEmpty(), PageTimeout);
+    m_program.maker.clearRequests();
+    if (start == "/slow") {
+        homePane().Navigate(m_program.maker.url(start));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_program.maker.requestsTo(start).isEmpty(), PageTimeout);
+    } else if (start != "/b") {
+        loadAndWait(start);
     }
+    panel().optExact->setChecked(true);
     panel().txtKey->setText(typed);
+    panel().lstKeys->setCurrentIndex(QModelIndex());
     panel().lstKeys->clearSelection();
     if (focus == Focus::Box)
         panel().txtKey->setFocus();
@@ -291,6 +358,40 @@ void TestDesktop::keys()
     QFETCH(QString, observe);
     QFETCH(QString, expected);
     QTRY_COMPARE_WITH_TIMEOUT(this->observe(observe), expected, PageTimeout);
+}
+
+void TestDesktop::linksAnswerTheKeyboard_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("forum link, Enter") << "Label61"
+                                       << "Return" << m_program.maker.address();
+    QTest::newRow("product link, Space") << "Label4"
+                                         << "space" << m_program.maker.address();
+    QTest::newRow("co-brand link, Enter") << "Label3"
+                                          << "Return" << m_program.maker.url("/co-brand.html");
+}
+
+// The link labels are reached with Tab, show where the keyboard is, and open their page from it.
+void TestDesktop::linksAnswerTheKeyboard()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, key);
+    if (!forms::loaded<MDI>())
+        RunStartup();
+    QVERIFY(QTest::qWaitForWindowActive(&mainWindow()));
+    MDI& mdi = mainWindow();
+    QLabel* label = link == "Label61" ? mdi.Label61 : link == "Label4" ? mdi.Label4 : mdi.Label3;
+    QVERIFY(label->focusPolicy() & Qt::TabFocus);
+    const QImage unfocused = label->grab().toImage();
+    label->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(label->hasFocus());
+    QVERIFY2(label->grab().toImage() != unfocused, "no focus frame");
+
+    FakeShell shell;
+    press(key);
+    QTEST(shell.opened().join(' '), "page");
 }
 
 CARDIVEX_WEB_TEST_MAIN(TestDesktop)

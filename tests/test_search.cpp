@@ -56,12 +56,12 @@ private slots:
     void lineBreaksInBoxBecomeSpaces();
     void exactSearchOfEmptyTable_data();
     void exactSearchOfEmptyTable();
-    void buttonSendsSearchTextToHomeView();
+    void termsStayOnThisComputer_data();
+    void termsStayOnThisComputer();
     void enterBringsHomeViewForward();
     void optionsOnlyMoveFocus();
 
     void displayShowsSelectedKeywordsPage();
-    void displayHandsOverUnknownTerm();
     void displayWithEmptyBoxRefillsOnce();
     void displayAfterEmptySearchSaysNotFound();
     void displayWithWebOptionSearchesWeb();
@@ -91,6 +91,7 @@ void TestSearch::initTestCase()
 {
     m_maker.setTitledPage("/", "Maker home");
     m_maker.setTitledPage("/tower", "The Tower");
+    m_maker.setTitledPage("/tower-alone", "Tower");
     m_maker.setTitledPage("/konig", "Königrufen");
     m_search.setTitledPage("/custom", "Search results");
 }
@@ -100,6 +101,7 @@ void TestSearch::init()
     m_dir = std::make_unique<TempAppDir>();
     std::vector<DictionaryRow> rows = rowsWithKeys(Keys);
     rows[0].Link = m_maker.url("/tower");
+    rows[1].Link = m_maker.url("/tower-alone");
     rows[5].Link = m_maker.url("/konig");
     m_dir->writeDictionary(rows);
     m_boxes = std::make_unique<FakeMessageBoxes>();
@@ -266,12 +268,48 @@ void TestSearch::exactSearchOfEmptyTable()
     QTEST(m_boxes->prompts(), "messages");
 }
 
-void TestSearch::buttonSendsSearchTextToHomeView()
+void TestSearch::termsStayOnThisComputer_data()
 {
-    panel().txtKey->setText(QStringLiteral(" Tower "));
-    panel().cmdSearch->click();
-    QTRY_COMPARE_WITH_TIMEOUT(m_search.requestsTo("/custom").size(), 1, PageTimeout);
-    QCOMPARE(m_search.requestsTo("/custom").first().queryValue("q"), QStringLiteral("Tower"));
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<Mode>("mode");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("page"); // the keyword's page asked for; empty for the term's own page
+    QTest::newRow("search names a keyword, case aside") << "search" << Mode::Exact << " TOWER "
+                                                        << "/tower-alone";
+    QTest::newRow("search, only a beginning") << "search" << Mode::Exact << " Tow "
+                                              << "";
+    QTest::newRow("search, wildcard") << "search" << Mode::Wildcard << "*ower*"
+                                      << "";
+    QTest::newRow("display, no keyword") << "display" << Mode::Exact << "  Wands "
+                                         << "";
+    QTest::newRow("display, wildcard") << "display" << Mode::Wildcard << "ow"
+                                       << "";
+}
+
+// A term that is neither a web address nor a keyword never goes to the search engine: the home
+// view shows a page of ours for it, which sends nothing until the user follows a link.
+void TestSearch::termsStayOnThisComputer()
+{
+    QFETCH(QString, action);
+    QFETCH(Mode, mode);
+    QFETCH(QString, typed);
+    QFETCH(QString, page);
+    choose(mode);
+    panel().txtKey->setText(typed);
+    if (action == "search")
+        panel().cmdSearch->click();
+    else
+        panel().cmdDisplay->click();
+
+    QVERIFY(m_boxes->shown().isEmpty());
+    WebBrowser& home = *forms::form<frmMain>().WB;
+    if (page.isEmpty())
+        QTRY_COMPARE_WITH_TIMEOUT(home.LocationName(), typed.trimmed(), PageTimeout);
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(m_maker.requestsTo(page).size(), 1, PageTimeout);
+    QVERIFY(awaitEarlierRequests({&m_maker, &m_search}));
+    QCOMPARE(m_search.requests().size(), 0);
+    QCOMPARE(m_maker.requests().size(), page.isEmpty() ? 0 : 1);
 }
 
 void TestSearch::enterBringsHomeViewForward()
@@ -315,14 +353,6 @@ void TestSearch::displayShowsSelectedKeywordsPage()
     QVERIFY(!forms::form<frmBrowser>().isVisible());
     QVERIFY(forms::form<frmMain>().isVisible());
     QVERIFY(m_boxes->shown().isEmpty());
-}
-
-void TestSearch::displayHandsOverUnknownTerm()
-{
-    panel().txtKey->setText(QStringLiteral("  Wands "));
-    panel().cmdDisplay->click();
-    QTRY_COMPARE_WITH_TIMEOUT(m_search.requestsTo("/custom").size(), 1, PageTimeout);
-    QCOMPARE(m_search.requestsTo("/custom").first().queryValue("q"), QStringLiteral("wands"));
 }
 
 void TestSearch::displayWithEmptyBoxRefillsOnce()

@@ -3,6 +3,7 @@
 #include "core/views/BrowserAddress.h"
 #include "core/views/PageScript.h"
 #include "core/views/SearchForm.h"
+#include "core/views/TermPage.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/platform/forms.h"
 #include "gui/platform/modHelp.h"
@@ -18,6 +19,9 @@
 #include "support/WindowFixtures.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -88,7 +92,7 @@ private slots:
 
     void webSearchSendsTheFormsRequest_data();
     void webSearchSendsTheFormsRequest();
-    void bareTextIsSearchedForWithTheSameRequest();
+    void bareTextIsSearchedForOnlyWhenAsked();
     void searchFormIsSubmittedOncePerLoad();
     void captionAndHistoryFollowThePages();
     void offlineStartShowsNoticesAndRequestsNothing();
@@ -99,6 +103,8 @@ private slots:
     void unknownToolbarKeyLoadsNothing();
     void navigationButtonsStandInKeyOrder_data();
     void navigationButtonsStandInKeyOrder();
+    void navigationIconsComeFromOneSet_data();
+    void navigationIconsComeFromOneSet();
     void refusedAddressesAreNotLoaded_data();
     void refusedAddressesAreNotLoaded();
     void pageCannotLeaveTheWeb();
@@ -235,10 +241,16 @@ void TestViews::webSearchSendsTheFormsRequest()
     QVERIFY(m_maker.requests().isEmpty());
 }
 
-void TestViews::bareTextIsSearchedForWithTheSameRequest()
+// A bare text is shown on a page of ours; only its link searches the web, with the form's request.
+void TestViews::bareTextIsSearchedForOnlyWhenAsked()
 {
     m_search.clearRequests();
     homeBrowser().Navigate("  Ace of Cups  ");
+    QTRY_COMPARE_WITH_TIMEOUT(homeBrowser().LocationName(), QStringLiteral("Ace of Cups"), PageTimeout);
+    QVERIFY(awaitEarlierRequests({&m_search}));
+    QVERIFY(m_search.requests().isEmpty());
+
+    homeBrowser().clickElement(TermPageSearchLink);
     QTRY_COMPARE_WITH_TIMEOUT(m_search.requestsTo("/custom").size(), 1, PageTimeout);
     QCOMPARE(asText(m_search.requestsTo("/custom").first().query), asText(searchRequestFields("Ace of Cups")));
 }
@@ -431,7 +443,7 @@ void TestViews::navigationButtonsStandInKeyOrder()
     QFETCH(bool, searchWindow);
     OnlineState = 0;
     QWidget* bar = searchWindow ? static_cast<QWidget*>(forms::form<frmBrowser>().tbToolBar) : forms::form<MDI>().TB;
-    const QList<QPixmap>& images = searchWindow ? forms::form<frmBrowser>().imlIcons : forms::form<MDI>().IL;
+    const QList<QIcon>& images = searchWindow ? forms::form<frmBrowser>().imlIcons : forms::form<MDI>().IL;
 
     QCOMPARE(images.size(), 6);
     QStringList tooltips;
@@ -441,11 +453,12 @@ void TestViews::navigationButtonsStandInKeyOrder()
         QVERIFY(button);
         tooltips << button->toolTip();
         QVERIFY(button->text().isEmpty());
-        QCOMPARE(images[n].size(), QSize(24, 24));
+        // Drawn as a vector: a sharp screen gets twice the pixels, not a blown-up 24-pixel image.
+        QCOMPARE(images[n].pixmap(QSize(24, 24), 2.0).size(), QSize(48, 48));
         QCOMPARE(button->accessibleName(), NavigationKeys[n]);
-        // The drawn picture stands in where the desktop's icon theme has none.
+        // The drawn picture stands in where the desktop's icon theme lacks one.
         if (button->icon().name().isEmpty())
-            QCOMPARE(button->icon().pixmap(24, 24).toImage(), images[n].toImage());
+            QCOMPARE(button->icon().cacheKey(), images[n].cacheKey());
         QVERIFY(button->x() > left);
         left = button->x();
     }
@@ -453,6 +466,45 @@ void TestViews::navigationButtonsStandInKeyOrder()
     // The banner of the main window's toolbar starts with Label4 at 2400 twips.
     QVERIFY(bar->findChild<QToolButton*>("Search")->geometry().right() < 2400 / 15);
     QCOMPARE(bar->isHidden(), searchWindow);
+}
+
+void TestViews::navigationIconsComeFromOneSet_data()
+{
+    QTest::addColumn<QStringList>("themeHas");
+    QTest::addColumn<int>("themed"); // buttons that show the theme's picture
+    const QStringList four = {"go-previous", "go-next", "view-refresh", "go-home"};
+    QTest::newRow("a theme without two of them") << four << 0;
+    QTest::newRow("a theme with all six") << four + QStringList{"process-stop", "edit-find"} << 6;
+}
+
+void TestViews::navigationIconsComeFromOneSet()
+{
+    QFETCH(QStringList, themeHas);
+    QTemporaryDir folder;
+    // A name of its own per row: the icon loader keeps what it found under a theme's name.
+    const QString name = QStringLiteral("with-%1").arg(themeHas.size());
+    QDir theme(folder.filePath(name));
+    QVERIFY(theme.mkpath("24x24/actions"));
+    QFile index(theme.filePath("index.theme"));
+    QVERIFY(index.open(QIODevice::WriteOnly));
+    index.write("[Icon Theme]\nName=" + name.toUtf8() + "\nDirectories=24x24/actions\n[24x24/actions]\nSize=24\nType=Fixed\n");
+    index.close();
+    QPixmap picture(24, 24);
+    picture.fill(Qt::gray);
+    for (const QString& icon : themeHas)
+        QVERIFY(picture.save(theme.filePath("24x24/actions/" + icon + ".png")));
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString themeName = QIcon::themeName();
+    QIcon::setThemeSearchPaths({folder.path()});
+    QIcon::setThemeName(name);
+
+    QWidget bar;
+    const QList<QToolButton*> buttons = AddNavigationButtons(&bar, NavigationImages());
+    const auto themed = std::count_if(buttons.begin(), buttons.end(),
+                                      [](const QToolButton* button) { return !button->icon().name().isEmpty(); });
+    QIcon::setThemeName(themeName);
+    QIcon::setThemeSearchPaths(searchPaths);
+    QTEST(int(themed), "themed");
 }
 
 void TestViews::refusedAddressesAreNotLoaded_data()

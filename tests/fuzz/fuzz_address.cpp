@@ -1,8 +1,8 @@
 // The rule of what the browser may open: whatever the text, what is opened is an http or https
-// page with a host, about:blank, or a web search on the search engine; and that address, read
-// back as the browser reads it, is still one of those.
-#include "core/common/SiteAddresses.h"
+// page with a host or about:blank, and that address, read back as the browser reads it, is still
+// one of those; any other text is a term, whose own page it cannot add markup to.
 #include "core/views/BrowserAddress.h"
+#include "core/views/TermPage.h"
 #include "FuzzInput.h"
 
 namespace {
@@ -32,12 +32,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(IsAllowedPage(reread) && reread.scheme() == target.url.scheme());
         break;
     }
-    case AddressKind::WebSearch: {
-        const QUrl engine(SearchRequestAddress());
-        FUZZ_CHECK(target.url.scheme() == engine.scheme() && target.url.host() == engine.host());
-        FUZZ_CHECK(target.url.path() == engine.path());
-        const QUrl reread(target.url.toString(QUrl::FullyEncoded));
-        FUZZ_CHECK(reread.host() == engine.host() && reread.path() == engine.path());
+    case AddressKind::Term: {
+        FUZZ_CHECK(target.url.isEmpty());
+        // The term's own page: whatever the text, it adds no element of its own, so the one link
+        // is the web search.
+        const QString page = TermPage(text, std::nullopt, {});
+        static const qsizetype elements = TermPage(QStringLiteral("x"), std::nullopt, {}).count(QLatin1Char('<'));
+        FUZZ_CHECK(page.count(QLatin1String("<a ")) == 1 && page.count(QLatin1Char('<')) == elements);
         break;
     }
     }

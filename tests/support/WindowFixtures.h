@@ -3,6 +3,8 @@
 #include "gui/platform/filedialog.h"
 #include "gui/platform/msgbox.h"
 #include "gui/platform/shell.h"
+#include "support/Fixtures.h"
+#include "support/HttpServer.h"
 #include "support/Seam.h"
 
 #include <QList>
@@ -51,3 +53,15 @@ int runUntilProgramEnds(const std::function<void()>& start);
 // Unloads every window, the last loaded first, and lets them go at once, so the next test starts
 // with none.
 void unloadEveryForm();
+
+// The program as a desktop user starts it, online: the maker's site and the search engine are
+// loopback servers, the dictionary and settings temporary, message boxes answered.
+struct OnlineProgram {
+    HttpServer maker;
+    HttpServer search;
+    TempAppDir dir;
+    TempSettings settings;
+    FakeMessageBoxes boxes;
+    FakeSiteAddresses sites{{maker.address(), search.address(), QStringLiteral("partner")}};
+    FakeConnectivity online{[] { return 1; }};
+};

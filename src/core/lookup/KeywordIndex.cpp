@@ -68,6 +68,13 @@ void KeywordIndex::Texts::append(const char* text, int size)
 
 QString KeywordIndex::keyword(int row) const { return QString::fromUtf8(m_keys.data(row), m_keys.size(row)); }
 
+std::optional<QString> KeywordIndex::link(int row) const
+{
+    if (m_links.size(row) < 0)
+        return std::nullopt;
+    return QString::fromUtf8(m_links.data(row), m_links.size(row));
+}
+
 void KeywordIndex::Texts::appendAsciiLowered(const char* text, int size)
 {
     append(text, size);
@@ -163,11 +170,8 @@ LookupResult KeywordIndex::Find(const QString& term) const
     const QByteArray wanted = term.toLower().toUtf8();
     for (int row = 0; row < size(); ++row) {
         if (m_lowered.size(row) == wanted.size() &&
-            std::memcmp(m_lowered.data(row), wanted.constData(), wanted.size()) == 0) {
-            if (m_links.size(row) < 0)
-                return {true, std::nullopt, keyword(row)};
-            return {true, QString::fromUtf8(m_links.data(row), m_links.size(row)), keyword(row)};
-        }
+            std::memcmp(m_lowered.data(row), wanted.constData(), wanted.size()) == 0)
+            return {true, link(row), keyword(row)};
     }
     return {};
 }

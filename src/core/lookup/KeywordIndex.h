@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ public:
     // Rows of the table, with or without a Key.
     int rowCount() const { return m_rowCount; }
     QString keyword(int row) const;
+    // The row's Link; none when it has no value.
+    std::optional<QString> link(int row) const;
 
     // The first row whose keyword lower-cased equals `term` lower-cased.
     LookupResult Find(const QString& term) const;

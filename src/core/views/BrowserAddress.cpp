@@ -1,7 +1,5 @@
 #include "core/views/BrowserAddress.h"
 
-#include "core/views/SearchForm.h"
-
 #include <QRegularExpression>
 
 namespace {
@@ -40,7 +38,7 @@ BrowserTarget ResolveAddress(const QString& text)
     // An unfinished web address ("http://") is a text like any other.
     if (!scheme.isEmpty() && !isWebScheme(scheme))
         return {AddressKind::Refused, {}};
-    return {AddressKind::WebSearch, WebSearchAddress(address)};
+    return {AddressKind::Term, {}};
 }
 
 QString RefusedPage(const QString& address)

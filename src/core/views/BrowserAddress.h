@@ -7,13 +7,13 @@
 enum class AddressKind {
     Nothing,   // a blank text: there is nothing to open
     Page,      // a complete http or https address, or about:blank
-    WebSearch, // any other text without a scheme: searched for on the web
+    Term,      // any other text without a scheme: a term, shown on a page of the program's own
     Refused,   // another scheme (javascript:, file:, data:, ...): not opened
 };
 
 struct BrowserTarget {
     AddressKind kind;
-    QUrl url; // the page or the search request; empty for Nothing and Refused
+    QUrl url; // the page; empty for the other kinds
 };
 
 // Spaces and line breaks around the text are not part of it.

@@ -4,12 +4,15 @@
 #include "core/dictionary/modDB.h"
 #include "core/lookup/modDict.h"
 #include "core/platform/twips.h"
+#include "core/views/BrowserAddress.h"
 #include "gui/lookup/KeywordListModel.h"
 #include "gui/lookup/NearestKeywordLinks.h"
+#include "gui/platform/ClickableLabel.h"
 #include "gui/platform/controls.h"
 #include "gui/platform/msgbox.h"
 
 #include <QButtonGroup>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QHeaderView>
@@ -57,10 +60,20 @@ void KeywordPanel::connectHandlers()
     KeywordText = txtKey->text();
     connect(txtKey, &QLineEdit::textChanged, this, [](const QString& text) { KeywordText = text; });
     connect(lstKeys, &QTreeView::clicked, this, &KeywordPanel::lstKeys_Click);
-    // Activation is a double click on an item, or Enter on the list for keyboard users. A double
-    // click where no item lies (an empty list, or below the last item) is caught by the filter.
-    connect(lstKeys, &QTreeView::activated, this, &KeywordPanel::lstKeys_DblClick);
+    // Activation is a double click on an item, or Enter on the list for keyboard users: it acts
+    // on that row, which the user sees. A double click where no item lies (an empty list, or below
+    // the last item) is caught by the filter.
+    connect(lstKeys, &QTreeView::activated, this, [this](const QModelIndex& row) {
+        selectRow(row);
+        lstKeys_DblClick();
+    });
     lstKeys->viewport()->installEventFilter(this);
+    // The row the keyboard is on is the selected row, so Display acts on it too.
+    lstKeys->installEventFilter(this);
+    connect(lstKeys->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& row) {
+        if (lstKeys->hasFocus())
+            selectRow(row);
+    });
     connect(txtKey, &QLineEdit::textChanged, this, &KeywordPanel::txtKey_Change);
     txtKey->installEventFilter(this);
     connect(cmdSearch, &QPushButton::clicked, this, &KeywordPanel::cmdSearch_Click);
@@ -80,10 +93,29 @@ bool KeywordPanel::eventFilter(QObject* watched, QEvent* event)
         if (!typed.isEmpty())
             txtKey_KeyPress(typed.front().unicode());
     }
+    if (watched == lstKeys && event->type() == QEvent::FocusIn)
+        selectKeyboardRow(static_cast<QFocusEvent*>(event)->reason());
     if (watched == lstKeys->viewport() && event->type() == QEvent::MouseButtonDblClick &&
         !lstKeys->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid())
         lstKeys_DblClick();
     return QWidget::eventFilter(watched, event); // the key or click still reaches the control
+}
+
+void KeywordPanel::selectRow(const QModelIndex& row)
+{
+    if (row.isValid() && !lstKeys->selectionModel()->isRowSelected(row.row()))
+        lstKeys->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+// A list reached with Tab shows its keyboard row (the first one, when it had none) as selected.
+// A click selects the row under the mouse itself.
+void KeywordPanel::selectKeyboardRow(Qt::FocusReason reason)
+{
+    if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::ShortcutFocusReason)
+        return;
+    if (!lstKeys->currentIndex().isValid() && m_keywords->rowCount() > 0)
+        lstKeys->setCurrentIndex(m_keywords->index(0));
+    selectRow(lstKeys->currentIndex());
 }
 
 void KeywordPanel::createControls()
@@ -92,8 +124,10 @@ void KeywordPanel::createControls()
     optExact = new QRadioButton(QStringLiteral("Exact Search"), this);
     optGoogle = new QRadioButton(QStringLiteral("Google Search"), this);
     auto* options = new QButtonGroup(this);
-    for (QRadioButton* option : {optWildCard, optExact, optGoogle})
+    for (QRadioButton* option : {optWildCard, optExact, optGoogle}) {
         options->addButton(option);
+        controls::ringOptionCircle(option);
+    }
     optExact->setChecked(true);
 
     Label1 = new QLabel(QStringLiteral("Type in the Key&word to find:"), this);
@@ -116,9 +150,19 @@ void KeywordPanel::createControls()
     // Over the empty list's top, so that it reads as the list's answer and Tab reaches it from
     // the list.
     picNearest = new NearestKeywordLinks(lstKeys->viewport());
+    // Tab goes from the list through the links to Display, in the order they stand.
+    QWidget* previous = lstKeys;
+    for (QWidget* link : picNearest->lblKeywords) {
+        setTabOrder(previous, link);
+        previous = link;
+    }
+    setTabOrder(previous, cmdDisplay);
 
     for (QWidget* control : std::initializer_list<QWidget*>{Label1, cmdSearch, lstKeys, cmdDisplay})
         control->setFont(controls::verdana());
+    // Names a listener tells apart from the toolbar's Search, which opens the search engine.
+    cmdSearch->setAccessibleName(QStringLiteral("Search keywords"));
+    lstKeys->setAccessibleName(QStringLiteral("Keywords"));
 }
 
 void KeywordPanel::placeControls()
@@ -187,8 +231,10 @@ void KeywordPanel::takeSelectedKeyword()
         txtKey->setText(selected.first().data().toString());
 }
 
-// The page of the first row whose keyword is `term` goes to the home view; a term that is no
-// keyword goes there itself, as long as the list holds anything at all.
+// The page of the first row whose keyword is `term` goes to the home view, as long as the list
+// holds anything at all. A term that is no keyword goes there itself when it is a web address;
+// any other is shown on a page of ours with the keywords that match it, so that nothing is sent
+// to the search engine unless the user asks.
 void KeywordPanel::lookUpAndShow(const KeywordIndex& index, const QString& term)
 {
     LookupValue = term;
@@ -197,19 +243,36 @@ void KeywordPanel::lookUpAndShow(const KeywordIndex& index, const QString& term)
         LookupValue = *result.link;
     if (saidNothingFound(index))
         return;
-    emit homeViewShowRequested(LookupValue);
+    if (ResolveAddress(LookupValue).kind == AddressKind::Term)
+        emit homeViewTermShowRequested(TrimSpaces(txtKey->text()), termMatches(index));
+    else
+        emit homeViewShowRequested(LookupValue);
     if (result.found)
         emit keywordDisplayed(result.keyword);
 }
 
 void KeywordPanel::listMatches(const std::shared_ptr<const KeywordIndex>& index, bool wildcard)
 {
-    if (wildcard) {
+    if (wildcard)
         LookupValue = StripWildcards(txtKey->text().toLower());
-        m_keywords->ShowRows(index, index->WildcardMatches(LookupValue));
-    } else {
-        m_keywords->ShowRows(index, index->ExactMatches(TrimSpaces(txtKey->text()).toLower()));
-    }
+    m_keywords->ShowRows(index, matchingRows(*index, wildcard));
+}
+
+std::vector<int> KeywordPanel::matchingRows(const KeywordIndex& index, bool wildcard) const
+{
+    if (wildcard)
+        return index.WildcardMatches(StripWildcards(txtKey->text().toLower()));
+    return index.ExactMatches(TrimSpaces(txtKey->text()).toLower());
+}
+
+// The keywords that match the box's text in the chosen mode, the first few with their Links.
+TermMatches KeywordPanel::termMatches(const KeywordIndex& index) const
+{
+    const std::vector<int> rows = matchingRows(index, optWildCard->isChecked());
+    TermMatches matches{{}, qsizetype(rows.size())};
+    for (size_t n = 0; n < rows.size() && qsizetype(n) < TermPageMatchLimit; ++n)
+        matches.shown.push_back({index.keyword(rows[n]), index.link(rows[n])});
+    return matches;
 }
 
 // An empty box brings every keyword back and asks for a term.
@@ -303,7 +366,17 @@ void KeywordPanel::cmdSearch_Click()
         listMatches(index, optWildCard->isChecked());
     if (saidNothingFound(*index))
         return;
-    emit homeViewOpenRequested(TrimSpaces(txtKey->text()));
+    // A web address opens as it is, a keyword's name (letter case aside) opens its page, and any
+    // other term a page of ours with the matches just listed.
+    const QString term = TrimSpaces(txtKey->text());
+    const LookupResult keyword = index->Find(term);
+    if (keyword.found && keyword.link) {
+        emit homeViewOpenRequested(*keyword.link);
+        emit keywordDisplayed(keyword.keyword);
+    } else if (ResolveAddress(term).kind == AddressKind::Term)
+        emit homeViewTermOpenRequested(term, termMatches(*index));
+    else
+        emit homeViewOpenRequested(term);
 }
 
 void KeywordPanel::txtKey_KeyPress(int keyAscii)

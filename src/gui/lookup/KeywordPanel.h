@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/lookup/KeywordIndexCache.h"
+#include "core/views/TermPage.h"
 
 #include <QWidget>
 #include <memory>
@@ -9,6 +10,7 @@ class KeywordListModel;
 class NearestKeywordLinks;
 class QLabel;
 class QLineEdit;
+class QModelIndex;
 class QPushButton;
 class QRadioButton;
 class QTreeView;
@@ -60,6 +62,10 @@ signals:
     void homeViewShowRequested(const QString& address);
     // The home view comes in front as it is.
     void homeViewForwardRequested();
+    // The home view shows a page of ours for `term`, which is neither a web address nor a keyword,
+    // with the keywords that match it: where it stands, or in front.
+    void homeViewTermOpenRequested(const QString& term, const TermMatches& matches);
+    void homeViewTermShowRequested(const QString& term, const TermMatches& matches);
     // A web search for the keyword box's text, in a web search window of its own.
     void webSearchRequested();
     // The page of `keyword`, as the dictionary stores it, went to the home view.
@@ -73,10 +79,14 @@ private:
     void placeControls();
     void connectHandlers();
 
+    void selectRow(const QModelIndex& row);
+    void selectKeyboardRow(Qt::FocusReason reason);
     bool readDictionary(std::shared_ptr<const KeywordIndex>& index);
     void takeSelectedKeyword();
     void lookUpAndShow(const KeywordIndex& index, const QString& term);
     void listMatches(const std::shared_ptr<const KeywordIndex>& index, bool wildcard);
+    std::vector<int> matchingRows(const KeywordIndex& index, bool wildcard) const;
+    TermMatches termMatches(const KeywordIndex& index) const;
     bool refillWhenBoxEmpty(const std::shared_ptr<const KeywordIndex>& index);
     void askForTerm();
     bool saidNothingFound(const KeywordIndex& index);

@@ -17,7 +17,7 @@ NearestKeywordLinks::NearestKeywordLinks(QWidget* parent)
     QFont linkFont = controls::verdana();
     linkFont.setUnderline(true);
     for (int i = 0; i < Most; ++i) {
-        auto* link = new ClickableLabel(this);
+        auto* link = new ClickableLabel(QString(), this);
         link->setFont(linkFont);
         link->setForegroundRole(QPalette::Link);
         link->setCursor(Qt::PointingHandCursor);

@@ -3,6 +3,9 @@
 #include "core/platform/twips.h"
 
 #include <QGuiApplication>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QScreen>
 #include <QWidget>
 
@@ -25,6 +28,36 @@ void centreOnScreen(QWidget* window)
 {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window->move(screen->availableGeometry().center() - window->rect().center());
+}
+
+namespace {
+
+class OptionRingStyle : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if (element != PE_IndicatorRadioButton)
+            return;
+        QColor ring = option->palette.color(QPalette::WindowText);
+        ring.setAlphaF(0.6);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(QPen(ring, 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawEllipse(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
+        painter->restore();
+    }
+};
+
+} // namespace
+
+void ringOptionCircle(QWidget* option)
+{
+    // One style for every option; it follows the application's own style.
+    static OptionRingStyle* const style = new OptionRingStyle;
+    option->setStyle(style);
 }
 
 } // namespace controls

@@ -19,4 +19,8 @@ QFont verdana(qreal points = 8.25, bool bold = false);
 
 void centreOnScreen(QWidget* window);
 
+// Rings the circle of an option button in the theme's text colour: some styles draw it dark on
+// dark under a dark theme, where an unchosen option cannot be seen.
+void ringOptionCircle(QWidget* option);
+
 } // namespace controls

@@ -27,6 +27,7 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
@@ -66,13 +67,11 @@ void placeLabel(QLabel* label, int left, int top, int width, int height)
     label->resize(label->size().expandedTo(label->sizeHint()));
 }
 
-void lookLikeLink(QLabel* link, const QColor& colour)
+// Links take their colour from the desktop's theme, so a dark theme keeps them readable.
+void lookLikeLink(QLabel* link, QPalette::ColorRole colour)
 {
     // Inside the toolbar a label would otherwise take the toolbar's button-text colour.
-    link->setForegroundRole(QPalette::WindowText);
-    QPalette palette = link->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    link->setPalette(palette);
+    link->setForegroundRole(colour);
     QFont font = controls::verdana();
     font.setUnderline(true);
     link->setFont(font);
@@ -145,6 +144,8 @@ void MDI::createToolbar(QWidget* frame)
     TB = new QToolBar(frame);
     TB->setMovable(false);
     TB->setFloatable(false);
+    TB->setAccessibleName(QStringLiteral("Navigation"));
+    TB->installEventFilter(this);
     // Six buttons of small pictures end before the banner begins (2400 twips from the left).
     TB->setIconSize(QSize(16, 16));
     // After the icon size, which resets the toolbar's size limits.
@@ -153,13 +154,16 @@ void MDI::createToolbar(QWidget* frame)
 }
 
 // The banner lies over the toolbar at fixed places; the navigation buttons, added later, stay above
-// it. Label5 and Label6 stand where those buttons are, so they are left empty.
+// it. Label5 and Label6 stand where those buttons are, so they are left empty, and hidden, so that
+// assistive technology reports no empty text.
 void MDI::createBanner()
 {
     Label6 = label(QString(), TB);
     placeLabel(Label6, 0, 0, 2685, 195);
+    Label6->hide();
     Label5 = label(QString(), TB);
     placeLabel(Label5, 0, 240, 2625, 195);
+    Label5->hide();
     Label8 = label(AdPlaceholder, TB);
     placeLabel(Label8, 22920, 0, 2685, 195);
     Label7 = label(AdContactLine, TB);
@@ -168,7 +172,7 @@ void MDI::createBanner()
     Picture1 = new QWidget(TB);
     controls::place(Picture1, 2880, 60, 6525, 375);
     Label61 = label<ClickableLabel>(ForumLine, Picture1);
-    lookLikeLink(Label61, QColor(0, 0, 255));
+    lookLikeLink(Label61, QPalette::Link);
     placeLabel(Label61, 0, -30, 5520, 465);
 
     Label4 = label<ClickableLabel>(OtherProductName, TB);
@@ -199,13 +203,10 @@ void MDI::createBottomPanel(QWidget* frame)
     Label2 = label(CoBrandText, picBottom);
     Label2->setWordWrap(true);
     Label2->setFont(controls::verdana());
-    QPalette black = Label2->palette();
-    black.setColor(QPalette::WindowText, Qt::black);
-    Label2->setPalette(black);
     controls::place(Label2, 60, 60, 6045, 435);
 
     Label3 = label<ClickableLabel>(CoBrandMoreInfo, picBottom);
-    lookLikeLink(Label3, Qt::black);
+    lookLikeLink(Label3, QPalette::WindowText);
     placeLabel(Label3, 3870, 240, 3525, 195);
 
     cmdExit = new QPushButton(QStringLiteral("E&xit"), picBottom);
@@ -255,6 +256,8 @@ void MDI::connectKeywordRequests()
     connect(picLeft, &KeywordPanel::homeViewOpenRequested, this, OpenInHomeView);
     connect(picLeft, &KeywordPanel::homeViewShowRequested, this, ShowInHomeView);
     connect(picLeft, &KeywordPanel::homeViewForwardRequested, this, BringHomeViewForward);
+    connect(picLeft, &KeywordPanel::homeViewTermOpenRequested, this, OpenTermInHomeView);
+    connect(picLeft, &KeywordPanel::homeViewTermShowRequested, this, ShowTermInHomeView);
     connect(picLeft, &KeywordPanel::webSearchRequested, this, RunWebSearch);
     connect(picLeft, &KeywordPanel::keywordDisplayed, History, &HistoryMenus::Record);
     connect(History, &HistoryMenus::keywordChosen, picLeft, &KeywordPanel::DisplayKeyword);
@@ -301,6 +304,23 @@ void MDI::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     MDIForm_Resize();
+}
+
+bool MDI::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == TB && event->type() == QEvent::Resize)
+        hideBannerBeyondEdge();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// A banner label the toolbar's edge cuts off entirely is hidden, so that assistive technology does
+// not report it as shown; a wider window shows it again.
+void MDI::hideBannerBeyondEdge()
+{
+    for (QLabel* banner : {Label7, Label8, Label9, Label10}) {
+        const QRect onToolbar(banner->mapTo(TB, QPoint(0, 0)), banner->size());
+        banner->setVisible(TB->rect().intersects(onToolbar));
+    }
 }
 
 // The window manager adds the frame after the window is first shown and sized, without a resize;
@@ -512,6 +532,19 @@ void MDI::createKeys()
     connect(new QShortcut(QKeySequence(Qt::Key_F6), this), &QShortcut::activated, this,
             &MDI::switchFocusBetweenPanelAndPage);
     connect(new QShortcut(QKeySequence(Qt::Key_F10), this), &QShortcut::activated, this, &MDI::openMenuBar);
+    createSearchModeKeys();
+}
+
+// Alt+1, Alt+2 and Alt+3 choose the search options in the order they stand, as a click does; their
+// captions keep no mnemonic of their own.
+void MDI::createSearchModeKeys()
+{
+    const QList<QRadioButton*> options = {picLeft->optWildCard, picLeft->optExact, picLeft->optGoogle};
+    for (qsizetype n = 0; n < options.size(); ++n) {
+        const QKeySequence keys(Qt::ALT | Qt::Key(Qt::Key_1 + n));
+        options[n]->setToolTip(keys.toString(QKeySequence::NativeText));
+        connect(new QShortcut(keys, this), &QShortcut::activated, options[n], &QRadioButton::click);
+    }
 }
 
 void MDI::openMenuBar() { menuBar()->setActiveAction(mnuFile->menuAction()); }

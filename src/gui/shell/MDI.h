@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QIcon>
 #include <QList>
 #include <optional>
-#include <QPixmap>
 
 #include "gui/platform/filedialog.h"
 #include <QMainWindow>
@@ -71,7 +71,7 @@ public:
 
     // Faceless: the file-open dialog and the pictures of the navigation buttons on TB.
     filedialog::CommonDialog CD;
-    QList<QPixmap> IL;
+    QList<QIcon> IL;
 
     QMenu* mnuFile;
     QAction* mnuUpdate;
@@ -96,6 +96,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -110,8 +111,10 @@ private:
     void connectKeywordRequests();
     void fitKeywordPanel(int windowHeight);
     void keepButtonsAtRightEdge(int windowWidth);
+    void hideBannerBeyondEdge();
     void showAtDesignedSize();
     void createKeys();
+    void createSearchModeKeys();
     void openMenuBar();
     void switchFocusBetweenPanelAndPage();
     void showProblem(const QString& problem);

@@ -5,6 +5,7 @@
 #include "gui/platform/controls.h"
 #include "gui/platform/forms.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -53,6 +54,37 @@ void ChildWindow::setVisible(bool visible)
     QMdiSubWindow::setVisible(visible);
     if (visible && mdiArea())
         mdiArea()->setActiveSubWindow(this);
+}
+
+namespace {
+
+bool takesTabFocus(const QWidget* control, const QWidget* window)
+{
+    return (control->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !control->focusProxy() &&
+           control->isEnabled() && control->isVisibleTo(window);
+}
+
+} // namespace
+
+// A document window would keep Tab inside itself, round its page for ever: past its last control
+// Tab goes on through the main window, and Shift+Tab past its first.
+bool ChildWindow::focusNextPrevChild(bool next)
+{
+    QWidget* window = this->window();
+    QWidget* from = QApplication::focusWidget();
+    if (!from || !isAncestorOf(from) || window == this)
+        return QMdiSubWindow::focusNextPrevChild(next);
+    for (QWidget* control = from;;) {
+        control = next ? control->nextInFocusChain() : control->previousInFocusChain();
+        if (control == from)
+            return false;
+        // The window itself and the page's own wrappers pass the focus straight back to the page.
+        if (control != this && !control->isAncestorOf(from) && control->window() == window &&
+            takesTabFocus(control, window)) {
+            control->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
 }
 
 bool ChildWindow::eventFilter(QObject* watched, QEvent* event)

@@ -33,6 +33,7 @@ protected:
     QWidget* body;
     // The offline notice at its designed place (in twips), hidden until the load shows it.
     QLabel* createOfflineNotice(const QRect& designed);
+    bool focusNextPrevChild(bool next) override;
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;

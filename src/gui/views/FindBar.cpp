@@ -19,6 +19,7 @@ FindBar::FindBar(QWebEnginePage* page, QWidget* parent)
     row->addWidget(lblMatches);
     row->addWidget(cmdClose);
     txtFind->setAccessibleName(QStringLiteral("Find in page"));
+    lblMatches->setAccessibleName(QStringLiteral("Matches"));
     cmdClose->setText(QStringLiteral("Close"));
     cmdClose->setAutoRaise(true);
     txtFind->installEventFilter(this);

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QIcon>
 #include <QList>
-#include <QPixmap>
 #include <QStringList>
 
 class QToolButton;
@@ -12,10 +12,11 @@ inline const QStringList NavigationKeys = {QStringLiteral("Back"), QStringLitera
                                            QStringLiteral("Stop"), QStringLiteral("Refresh"),
                                            QStringLiteral("Home"), QStringLiteral("Search")};
 
-// One 24 by 24 picture per key, in key order.
-QList<QPixmap> NavigationImages();
+// One picture per key, in key order, drawn as a vector image so that it stays sharp at any scale
+// (24 by 24 at the usual one).
+QList<QIcon> NavigationImages();
 
 // Puts one captionless button per key at the left of `bar`, in key order; its tooltip and its
-// accessible name are its key. Button n shows the desktop theme's icon for it, or images[n]
-// where the theme has none.
-QList<QToolButton*> AddNavigationButtons(QWidget* bar, const QList<QPixmap>& images);
+// accessible name are its key. The buttons show the desktop theme's icons when it has one for
+// every key, and `images` otherwise; never some of each.
+QList<QToolButton*> AddNavigationButtons(QWidget* bar, const QList<QIcon>& images);

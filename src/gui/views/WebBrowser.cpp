@@ -4,11 +4,13 @@
 #include "core/shell/ViewSetting.h"
 #include "core/views/BrowserAddress.h"
 #include "core/views/PageScript.h"
+#include "core/views/TermPage.h"
 #include "gui/platform/shell.h"
 #include "gui/views/FindBar.h"
 
 #include <QClipboard>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QWebEngineContextMenuRequest>
 
@@ -28,10 +30,11 @@ class BrowserPage : public QWebEnginePage {
 public:
     BrowserPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
 
-    void showRefusal(const QString& address)
+    // A page of the program's own: the refusal of an address, or a term's page.
+    void showOwnPage(const QString& html)
     {
-        m_refusalRequested = true;
-        setHtml(RefusedPage(address), QUrl(QStringLiteral("about:blank")));
+        m_ownPageRequested = true;
+        setHtml(html, QUrl(QStringLiteral("about:blank")));
     }
 
     // Our own scripts run apart from the page's, which cannot tamper with them.
@@ -42,17 +45,17 @@ protected:
     {
         if (!isMainFrame || IsAllowedPage(url))
             return true;
-        // The refusal page itself arrives as a data: address.
-        if (std::exchange(m_refusalRequested, false) && url.scheme() == QLatin1StringView("data"))
+        // A page of our own arrives as a data: address.
+        if (std::exchange(m_ownPageRequested, false) && url.scheme() == QLatin1StringView("data"))
             return true;
         // A page is not replaced from inside its own navigation request.
         QMetaObject::invokeMethod(
-            this, [this, address = url.toString()] { showRefusal(address); }, Qt::QueuedConnection);
+            this, [this, address = url.toString()] { showOwnPage(RefusedPage(address)); }, Qt::QueuedConnection);
         return false;
     }
 
 private:
-    bool m_refusalRequested = false;
+    bool m_ownPageRequested = false;
 };
 
 namespace {
@@ -69,6 +72,10 @@ std::shared_ptr<QWebEngineProfile> WebBrowser::SharedProfile()
     static std::weak_ptr<QWebEngineProfile> current;
     if (std::shared_ptr<QWebEngineProfile> profile = current.lock())
         return profile;
+    // Chromium keeps pages from assistive technology on Linux unless asked before it starts. It
+    // builds a page's tree only while a screen reader listens, so asking costs nothing otherwise.
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
     auto profile = std::make_shared<QWebEngineProfile>();
     // The panes show no page icons, so none is fetched.
     profile->settings()->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
@@ -90,6 +97,8 @@ WebBrowser::WebBrowser(QWidget* parent)
     connect(m_page, &QWebEnginePage::loadingChanged, this, &WebBrowser::reportLoading);
     if (const std::optional<double> zoom = StoredZoom())
         m_page->setZoomFactor(*zoom);
+    // Esc is the main window's Stop key; the page hears it whenever there is nothing to stop.
+    qApp->installEventFilter(this);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this, &WebBrowser::showContextMenu);
 }
@@ -108,13 +117,23 @@ void WebBrowser::Navigate(const QString& address)
     case AddressKind::Nothing:
         return;
     case AddressKind::Refused:
-        m_page->showRefusal(address);
+        m_page->showOwnPage(RefusedPage(address));
+        return;
+    case AddressKind::Term:
+        ShowTerm(address.trimmed(), std::nullopt);
         return;
     case AddressKind::Page:
-    case AddressKind::WebSearch:
         m_page->load(target.url);
         return;
     }
+}
+
+void WebBrowser::ShowTerm(const QString& term, const std::optional<TermMatches>& matches)
+{
+    const QPalette& colours = palette();
+    m_page->showOwnPage(TermPage(term, matches,
+                                 {colours.color(QPalette::Text).name(), colours.color(QPalette::Base).name(),
+                                  colours.color(QPalette::Link).name(), colours.color(QPalette::LinkVisited).name()}));
 }
 
 void WebBrowser::GoBack() { m_page->triggerAction(QWebEnginePage::Back); }
@@ -170,8 +189,20 @@ void WebBrowser::setElementValue(const QString& name, const QString& value)
 
 void WebBrowser::clickElement(const QString& name) { m_page->runScript(ClickElementScript(name)); }
 
+bool WebBrowser::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride && !m_loading &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && watched->isWidgetType() &&
+        m_view->isAncestorOf(static_cast<QWidget*>(watched))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void WebBrowser::reportLoading(const QWebEngineLoadingInfo& loading)
 {
+    m_loading = loading.status() == QWebEngineLoadingInfo::LoadStartedStatus;
     switch (loading.status()) {
     case QWebEngineLoadingInfo::LoadStartedStatus:
         return;
@@ -206,6 +237,6 @@ void WebBrowser::showContextMenu(const QPoint& where)
     openOutside->setEnabled(IsAllowedPage(target) && !target.host().isEmpty()); // not about:blank
     if (!link.isEmpty())
         menu->addAction(QStringLiteral("Copy Link Address"),
-                        [link] { QGuiApplication::clipboard()->setText(link.toString()); });
+                        [link] { QApplication::clipboard()->setText(link.toString()); });
     menu->popup(m_view->mapToGlobal(where));
 }

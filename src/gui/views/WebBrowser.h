@@ -2,12 +2,14 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class BrowserPage;
 class FindBar;
 class QWebEngineLoadingInfo;
 class QWebEngineProfile;
 class QWebEngineView;
+struct TermMatches;
 
 // The embedded web browser of the web views: a page pane with what the windows ask of it and
 // nothing more. Loading goes on inside the pane after a call returns; the events arrive later,
@@ -22,9 +24,12 @@ public:
     // user's disk. Holding it keeps the web engine started, so start-up takes it early.
     static std::shared_ptr<QWebEngineProfile> SharedProfile();
 
-    // Opens an http or https address or about:blank. Any other text without a scheme is searched
-    // for on the web; a blank text is ignored; other schemes are refused with a short page.
+    // Opens an http or https address or about:blank. Any other text without a scheme is a term,
+    // shown on a page of our own; a blank text is ignored; other schemes are refused with a short page.
     void Navigate(const QString& address);
+    // Shows `term` on a page of our own in the desktop's colours, with the keywords that match it
+    // when they are known, and a link that searches the web for it. Nothing is requested.
+    void ShowTerm(const QString& term, const std::optional<TermMatches>& matches);
     // Each does nothing when there is nothing to do (no earlier page, nothing loading).
     void GoBack();
     void GoForward();
@@ -55,6 +60,9 @@ signals:
     // A navigation has ended, whether it finished, failed or was stopped.
     void DownloadComplete();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void reportLoading(const QWebEngineLoadingInfo& loading);
     void showContextMenu(const QPoint& where);
@@ -64,4 +72,5 @@ private:
     BrowserPage* m_page;
     QWebEngineView* m_view;
     FindBar* m_findBar;
+    bool m_loading = false;
 };

@@ -2,8 +2,8 @@
 
 #include "gui/views/ChildWindow.h"
 
+#include <QIcon>
 #include <QList>
-#include <QPixmap>
 #include <QString>
 
 class QComboBox;
@@ -33,7 +33,7 @@ public:
     QLabel* lblCaption;
     QLineEdit* Text1; // never shown: the search form
     QWidget* tbToolBar;
-    QList<QPixmap> imlIcons;
+    QList<QIcon> imlIcons;
     QWidget* picAddress;
     QLabel* lblAddress;
     QComboBox* cboAddress; // the addresses visited, most recent first

@@ -5,6 +5,7 @@
 #include "core/lookup/modDict.h"
 #include "core/platform/twips.h"
 #include "core/views/SearchForm.h"
+#include "core/views/TermPage.h"
 #include "gui/platform/forms.h"
 #include "gui/views/frmBrowser.h"
 #include "gui/views/WebBrowser.h"
@@ -61,6 +62,17 @@ void ShowInHomeView(const QString& address)
 {
     if (forms::loaded<frmMain>())
         forms::form<frmMain>().WB->Navigate(address);
+    BringHomeViewForward();
+}
+
+void OpenTermInHomeView(const QString& term, const TermMatches& matches)
+{
+    forms::form<frmMain>().WB->ShowTerm(term, matches);
+}
+
+void ShowTermInHomeView(const QString& term, const TermMatches& matches)
+{
+    OpenTermInHomeView(term, matches);
     BringHomeViewForward();
 }
 

@@ -8,6 +8,7 @@
 class QLabel;
 class QLineEdit;
 class WebBrowser;
+struct TermMatches;
 
 // The home view: the page pane in which the program shows the maker's home page at start and
 // the page of each keyword displayed. Offline, a notice stands in place of the pane.
@@ -41,3 +42,7 @@ void OpenInHomeView(const QString& address);
 void ShowInHomeView(const QString& address);
 // Brings the home view in front as it is.
 void BringHomeViewForward();
+// Shows the page of a term that is neither a web address nor a keyword, with the keywords that
+// match it, in the home view where it stands or in front.
+void OpenTermInHomeView(const QString& term, const TermMatches& matches);
+void ShowTermInHomeView(const QString& term, const TermMatches& matches);

@@ -1,0 +1,59 @@
+#include "core/views/TermPage.h"
+
+#include "core/views/BrowserAddress.h"
+#include "core/views/SearchForm.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// Colours come from the theme, but only a plain "#rrggbb" reaches the style sheet.
+QString cssColour(const QString& colour, const char* fallback)
+{
+    static const QRegularExpression hex(QStringLiteral("^#[0-9A-Fa-f]{6}$"));
+    return hex.match(colour).hasMatch() ? colour : QLatin1StringView(fallback);
+}
+
+QString linkTo(const QString& address, const QString& text, const QString& name = QString())
+{
+    const QString named = name.isEmpty() ? QString() : QStringLiteral(" name=\"%1\"").arg(name);
+    return QStringLiteral("<a href=\"%1\"%2>%3</a>").arg(address.toHtmlEscaped(), named, text.toHtmlEscaped());
+}
+
+QString keywordItem(const KeywordLink& match)
+{
+    const QUrl page(match.link.value_or(QString()).trimmed(), QUrl::StrictMode);
+    const bool opens = IsAllowedPage(page) && !page.host().isEmpty(); // a web page, not about:blank
+    return QStringLiteral("<li>%1</li>")
+        .arg(opens ? linkTo(page.toString(QUrl::FullyEncoded), match.keyword) : match.keyword.toHtmlEscaped());
+}
+
+QString matchesSection(const TermMatches& matches)
+{
+    if (matches.count == 0)
+        return QStringLiteral("<p>No keyword in the dictionary matches it.</p>");
+    QString section = matches.count == 1 ? QStringLiteral("<p>One keyword matches it:</p><ul>")
+                                         : QStringLiteral("<p>%1 keywords match it:</p><ul>").arg(matches.count);
+    for (const KeywordLink& match : matches.shown)
+        section += keywordItem(match);
+    section += QStringLiteral("</ul>");
+    if (const qsizetype more = matches.count - matches.shown.size(); more > 0)
+        section += QStringLiteral("<p>and %1 more; type more of the keyword to see them.</p>").arg(more);
+    return section;
+}
+
+} // namespace
+
+QString TermPage(const QString& term, const std::optional<TermMatches>& matches, const PageColours& colours)
+{
+    const QString style = QStringLiteral("body{color:%1;background:%2;font-family:sans-serif;margin:1.5em}"
+                                         "a{color:%3}a:visited{color:%4}")
+                              .arg(cssColour(colours.text, "#000000"), cssColour(colours.background, "#ffffff"),
+                                   cssColour(colours.link, "#0000ee"), cssColour(colours.visitedLink, "#551a8b"));
+    const QString searchLink =
+        linkTo(WebSearchAddress(term).toString(QUrl::FullyEncoded),
+               QStringLiteral("Search the web for \u201c%1\u201d").arg(term), TermPageSearchLink);
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title><style>%2</style>"
+                          "</head><body><h2>%1</h2>%3<p>%4</p></body></html>")
+        .arg(term.toHtmlEscaped(), style, matches ? matchesSection(*matches) : QString(), searchLink);
+}

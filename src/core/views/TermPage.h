@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+// A keyword shown on a term page, with the Link that displays it (none when the row has none).
+struct KeywordLink {
+    QString keyword;
+    std::optional<QString> link;
+};
+
+// The keywords that match a term: the first few of them, and how many there are in all.
+struct TermMatches {
+    QList<KeywordLink> shown;
+    qsizetype count = 0;
+};
+
+// The name of the page's link that searches the web for the term.
+inline const QString TermPageSearchLink = QStringLiteral("web-search");
+
+// A long list of matches is cut to this many on the page.
+inline constexpr qsizetype TermPageMatchLimit = 50;
+
+// The colours of the desktop's theme a page of ours is drawn in, as CSS colours ("#rrggbb").
+struct PageColours {
+    QString text;
+    QString background;
+    QString link;
+    QString visitedLink;
+};
+
+// The page the home view shows for a term that is neither a web address nor a keyword: the term,
+// the keywords that match it as links to their pages (when they are known), and a link that
+// searches the web for it. Nothing on the page is requested until the user follows a link; only
+// http and https Links become links.
+QString TermPage(const QString& term, const std::optional<TermMatches>& matches, const PageColours& colours);
