@@ -4,8 +4,12 @@
 // The dictionaries are made once by cardivex-dict and kept under build/bench-data.
 #include "BenchData.h"
 #include "MinMax.h"
+#include "core/lookup/KeywordIndex.h"
+#include "core/history/KeywordLists.h"
 #include "core/platform/runtime.h"
+#include "core/platform/settings.h"
 #include "gui/lookup/KeywordPanel.h"
+#include "gui/lookup/NearestKeywordLinks.h"
 #include "gui/platform/forms.h"
 #include "gui/platform/modHelp.h"
 #include "gui/platform/msgbox.h"
@@ -21,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringListModel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <algorithm>
@@ -96,6 +101,16 @@ void BM_PrefixNone(benchmark::State& state) { search(state, false, QStringLitera
 void BM_SubstringAll(benchmark::State& state) { search(state, true, QStringLiteral("deck")); }
 void BM_SubstringNone(benchmark::State& state) { search(state, true, QStringLiteral("zzz")); }
 
+// Two typing slips in a keyword of the middle of the list: the search finds nothing, and the
+// nearest keywords are offered under the list.
+const QString SlippedKeyword = QStringLiteral("Keyword numbr 50000 of the dek");
+
+void BM_Suggest(benchmark::State& state)
+{
+    search(state, false, SlippedKeyword);
+    state.counters["offered"] = double(forms::form<MDI>().picLeft->picNearest->offered().size());
+}
+
 void display(benchmark::State& state, bool lastRow)
 {
     KeywordPanel& panel = shownPanel(int(state.range(0)));
@@ -158,6 +173,14 @@ void BM_FloorDisplay(benchmark::State& state)
         benchmark::DoNotOptimize(std::find(lowered.begin(), lowered.end(), wanted));
 }
 
+// The nearest keywords alone, from an index in memory, with nothing of the window around them.
+void BM_FloorSuggest(benchmark::State& state)
+{
+    const KeywordIndex index = KeywordIndex::OfKeywords(keywords(int(state.range(0))));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(index.NearestKeywords(SlippedKeyword, 5));
+}
+
 void sized(benchmark::internal::Benchmark* benchmark)
 {
     for (int size : Sizes)
@@ -175,9 +198,11 @@ BENCHMARK(BM_PrefixAll)->Apply(sized);
 BENCHMARK(BM_PrefixNone)->Apply(sized);
 BENCHMARK(BM_SubstringAll)->Apply(sized);
 BENCHMARK(BM_SubstringNone)->Apply(sized);
+BENCHMARK(BM_Suggest)->Apply(sized);
 BENCHMARK(BM_FloorSearch)->Apply(sized);
 BENCHMARK(BM_Fill)->Apply(sized);
 BENCHMARK(BM_FloorFill)->Apply(sized);
+BENCHMARK(BM_FloorSuggest)->Apply(sized);
 
 int main(int argc, char** argv)
 {
@@ -185,6 +210,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     InstallMainWindow();
+    // The keywords displayed and the window's size go to files of the run's own, not the user's.
+    const QTemporaryDir userFiles;
+    setKeptListsFolder(userFiles.path());
+    settings::setDirectory(userFiles.path());
     msgbox::setHandler([](const msgbox::Box&) { return msgbox::vbOK; });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

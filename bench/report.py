@@ -18,6 +18,7 @@ FLOORS = {
     "SubstringAll": "FloorSearch",
     "SubstringNone": "FloorSearch",
     "Fill": "FloorFill",
+    "Suggest": "FloorSuggest",
     "Merge": "FloorMerge",
     "RowByRowScan": "FloorMerge",
     "ImportAccess": "FloorImportAccess",

@@ -1,6 +1,8 @@
+#include "core/shell/CommandLine.h"
 #include "gui/shell/RunStartup.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLoggingCategory>
 
 #include <cstdio>
@@ -8,15 +10,21 @@
 
 namespace {
 
-constexpr char Help[] = R"(Usage: cardivex [--help | --version]
+constexpr char Help[] = R"(Usage: cardivex [KEYWORD... | --selection | --clipboard]
+       cardivex --help | --version
 
 Cardivex, a dictionary of tarot terms: lists its keywords, searches them, and
 shows the web page that explains each one.
 
-  --help     show this text and exit
-  --version  show the version and exit
+  KEYWORD      look KEYWORD up, as typed into the keyword box and displayed;
+               several words make one keyword
+  --selection  look up the text selected in any program (the primary selection)
+  --clipboard  look up the text on the clipboard
+  --help       show this text and exit
+  --version    show the version and exit
 
-Any other argument is ignored. The program needs a display.
+When Cardivex is running already, the running window comes forward and looks
+the keyword up. Any other option is ignored. The program needs a display.
 )";
 
 // Answers --help and --version before Qt looks for a display, so both work on a bare terminal.
@@ -43,6 +51,24 @@ void quietWebEngineLog()
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false\njs=false"));
 }
 
+// The term the command line asks for; the selection and the clipboard are read once the
+// application can reach them.
+QString termToLookUp(const QStringList& arguments)
+{
+    const LookUpRequest request = ParseCommandLine(arguments);
+    switch (request.source) {
+    case LookUpRequest::Source::Words:
+        return request.words;
+    case LookUpRequest::Source::Selection:
+        return TermFromOutside(QGuiApplication::clipboard()->text(QClipboard::Selection));
+    case LookUpRequest::Source::Clipboard:
+        return TermFromOutside(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
+    case LookUpRequest::Source::Nothing:
+        break;
+    }
+    return QString();
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -58,6 +84,6 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     if (RefusedToRunAsRoot())
         return 1;
-    RunStartup();
+    RunStartup(termToLookUp(QCoreApplication::arguments()));
     return app.exec();
 }

@@ -5,6 +5,7 @@
 #include "core/common/SiteAddresses.h"
 #include "core/platform/connectivity.h"
 #include "core/platform/twips.h"
+#include "gui/history/HistoryMenus.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/platform/ClickableLabel.h"
 #include "gui/platform/forms.h"
@@ -281,6 +282,18 @@ void TestDesktop::keys_data()
                                                    << "/b" << Focus::Box << "Tab Tab Down Return"
                                                    << "page"
                                                    << "/strength";
+    QTest::newRow("Enter on a keyword the list offers") << "the towr"
+                                                        << "/b" << Focus::Box << "Return Tab Tab Tab Return"
+                                                        << "page"
+                                                        << "/tower";
+    QTest::newRow("Ctrl+D marks the keyword shown") << "the tower"
+                                                    << "/b" << Focus::Box << "alt+d ctrl+d"
+                                                    << "favourites"
+                                                    << "The Tower";
+    QTest::newRow("Alt+O opens the history") << "the tower"
+                                             << "/b" << Focus::Box << "alt+d ctrl+l BackSpace alt+o Return"
+                                             << "box text"
+                                             << "The Tower";
 }
 
 QString TestDesktop::observe(const QString& what) const
@@ -303,6 +316,10 @@ QString TestDesktop::observe(const QString& what) const
         const QAbstractButton* chosen = panel().optExact->group()->checkedButton();
         return chosen->text() + ", " + focusPlace();
     }
+    if (what == "favourites")
+        return mainWindow().History->favourites().keywords().join(", ");
+    if (what == "box text")
+        return panel().txtKey->text();
     return "nothing called " + what;
 }
 

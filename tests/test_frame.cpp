@@ -1,3 +1,4 @@
+#include "gui/history/HistoryMenus.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/platform/ClickableLabel.h"
 #include "gui/platform/forms.h"
@@ -76,7 +77,7 @@ class TestFrame : public QObject {
     Q_OBJECT
 
 private slots:
-    void menuBarReadsFileHelpDonate();
+    void menuBarReadsFileHistoryFavouritesHelpDonate();
     void panelsDockInOrderAtDesignedSizes();
     void labelsLookAsDesigned_data();
     void labelsLookAsDesigned();
@@ -87,14 +88,18 @@ private slots:
     void linksOpenTheirPage();
     void closingEndsEverything_data();
     void closingEndsEverything();
+    void nextStartKeepsWindowSizeAndState();
 };
 
-void TestFrame::menuBarReadsFileHelpDonate()
+void TestFrame::menuBarReadsFileHistoryFavouritesHelpDonate()
 {
     MDI mdi;
     const QList<QAction*> bar = mdi.menuBar()->actions();
-    QCOMPARE(captions(bar), QStringList({"&File", "&Help", "Donate"}));
-    QCOMPARE(bar, QList<QAction*>({mdi.mnuFile->menuAction(), mdi.mnuHelp->menuAction(), mdi.mnuDonate}));
+    // History and Favourites stand between File and Help.
+    QCOMPARE(captions(bar), QStringList({"&File", "Hist&ory", "F&avourites", "&Help", "Donate"}));
+    QCOMPARE(bar, QList<QAction*>({mdi.mnuFile->menuAction(), mdi.History->mnuHistory->menuAction(),
+                                   mdi.History->mnuFavourites->menuAction(), mdi.mnuHelp->menuAction(),
+                                   mdi.mnuDonate}));
     QVERIFY(!mdi.mnuDonate->menu());
 
     QCOMPARE(captions(mdi.mnuFile->actions()), QStringList({"&Update", "-", "E&xit"}));
@@ -305,6 +310,33 @@ void TestFrame::closingEndsEverything()
     QCOMPARE(HiddenChild::unloads, 1);
     QVERIFY(boxes.shown().isEmpty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The window opens at the next start as the user left it: its size, or maximised.
+void TestFrame::nextStartKeepsWindowSizeAndState()
+{
+    TempAppDir dir;
+    TempSettings settings;
+    const auto closeAndStartAgain = [] {
+        forms::form<MDI>().MDIForm_Unload();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        forms::form<MDI>().ShowAtStart();
+        return &forms::form<MDI>();
+    };
+    forms::form<MDI>().ShowAtStart();
+    MDI* mdi = &forms::form<MDI>();
+    mdi->showNormal();
+    mdi->resize(700, 520);
+    QTRY_COMPARE(mdi->size(), QSize(700, 520));
+    mdi = closeAndStartAgain();
+    QTRY_COMPARE(mdi->size(), QSize(700, 520));
+    QVERIFY(!mdi->isMaximized());
+
+    mdi->showMaximized();
+    QTRY_VERIFY(mdi->isMaximized());
+    mdi = closeAndStartAgain();
+    QTRY_VERIFY(mdi->isMaximized());
+    unloadEveryForm();
 }
 
 CARDIVEX_GUI_TEST_MAIN(TestFrame)

@@ -1,3 +1,4 @@
+#include "core/lookup/EditDistance.h"
 #include "core/lookup/KeywordIndexCache.h"
 #include "core/lookup/modDict.h"
 #include "core/update/DictionaryMerge.h"
@@ -7,6 +8,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <QRandomGenerator>
 #include <numeric>
 
 namespace {
@@ -75,6 +77,9 @@ private slots:
     void trimsOnlySpaces();
     void matchesKeywords_data();
     void matchesKeywords();
+    void measuresEditDistanceUpToBound();
+    void findsNearestKeywords_data();
+    void findsNearestKeywords();
     void findsFirstKeywordInTableOrder_data();
     void findsFirstKeywordInTableOrder();
     void seesEveryChangeAtNextRead_data();
@@ -168,6 +173,84 @@ void TestMatching::matchesKeywords()
     QFETCH(QString, term);
     const KeywordIndex index = KeywordIndex::OfKeywords(Keywords);
     QTEST(keywordsOf(index, wildcard ? index.WildcardMatches(term) : index.ExactMatches(term)), "expected");
+}
+
+// The whole distance table, for comparison.
+int plainEditDistance(const std::u32string& a, const std::u32string& b)
+{
+    std::vector<int> row(b.size() + 1);
+    std::iota(row.begin(), row.end(), 0);
+    for (size_t i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = int(i);
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const int substituted = diagonal + (a[i - 1] == b[j - 1] ? 0 : 1);
+            diagonal = row[j];
+            row[j] = std::min({substituted, row[j] + 1, row[j - 1] + 1});
+        }
+    }
+    return row.back();
+}
+
+// Random texts over a small alphabet, so that near texts are common, of every length up to past
+// a machine word; the bit-parallel measure must agree with the whole table wherever it matters.
+void TestMatching::measuresEditDistanceUpToBound()
+{
+    QRandomGenerator random(20261213);
+    const std::u32string alphabet = U"abcé";
+    const auto randomText = [&](int size) {
+        std::u32string text;
+        for (int i = 0; i < size; ++i)
+            text += alphabet[random.bounded(int(alphabet.size()))];
+        return text;
+    };
+    for (int round = 0; round < 20000; ++round) {
+        const std::u32string pattern = randomText(random.bounded(72));
+        std::u32string text = pattern;
+        for (int edits = random.bounded(4); edits > 0 && !text.empty(); --edits)
+            text[size_t(random.bounded(int(text.size())))] = alphabet[random.bounded(int(alphabet.size()))];
+        if (random.bounded(2))
+            text = randomText(std::max(0, int(pattern.size()) + random.bounded(5) - 2));
+        const int bound = 1 + random.bounded(2);
+        const int expected = std::min(plainEditDistance(pattern, text), bound + 1);
+        const BoundedEditDistance distance(pattern, bound);
+        QCOMPARE(distance.to(text), expected);
+        if (std::all_of(text.begin(), text.end(), [](char32_t c) { return c < 128; }))
+            QCOMPARE(distance.toAscii(std::string(text.begin(), text.end())), expected);
+    }
+}
+
+void TestMatching::findsNearestKeywords_data()
+{
+    QTest::addColumn<QStringList>("keywords");
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<QStringList>("nearest");
+    const QStringList deck = {"The Tower", "The Lovers", "The Towers", "Temperance", "the tower", "The Power"};
+    QTest::newRow("three edits are too many") << deck << "teh towr" << QStringList{};
+    QTest::newRow("nearest first, each keyword once")
+        << deck << "THE TOWER" << QStringList{"The Tower", "The Towers", "The Power"};
+    QTest::newRow("a swap is two edits") << deck << "hte tower" << QStringList{"The Tower"};
+    const QStringList short_ = {"Sun", "Sin", "Moon", "Son", "Suns"};
+    QTest::newRow("one edit for a short term, table order") << short_ << "sxn" << QStringList{"Sun", "Sin", "Son"};
+    QTest::newRow("not two for a short term") << short_ << "sxnx" << QStringList{};
+    QTest::newRow("at most five")
+        << QStringList{"aaaaa", "aaaab", "aaabb", "aaaac", "aaacc", "aaaad", "aaaae"} << "aaaaa"
+        << QStringList{"aaaaa", "aaaab", "aaaac", "aaaad", "aaaae"};
+    QTest::newRow("beyond ASCII") << QStringList{"Königrufen", "Tarock"} << "KÖNIGRUFN" << QStringList{"Königrufen"};
+    QTest::newRow("ASCII term, accented keyword") << QStringList{"Éliphas Lévi"} << "eliphas levi"
+                                                  << QStringList{"Éliphas Lévi"};
+    const QString longKeyword = QString(70, QLatin1Char('x')) + QStringLiteral(" deck");
+    QTest::newRow("longer than a machine word")
+        << QStringList{longKeyword} << QString(69, QLatin1Char('x')) + QStringLiteral(" dek") << QStringList{longKeyword};
+    QTest::newRow("empty term") << deck << "" << QStringList{};
+}
+
+void TestMatching::findsNearestKeywords()
+{
+    QFETCH(QStringList, keywords);
+    QFETCH(QString, term);
+    const KeywordIndex index = KeywordIndex::OfKeywords(keywords);
+    QTEST(keywordsOf(index, index.NearestKeywords(term, 5)), "nearest");
 }
 
 void TestMatching::findsFirstKeywordInTableOrder_data()

@@ -1,6 +1,8 @@
 #include "core/common/ProgramState.h"
 #include "core/common/SiteAddresses.h"
 #include "gui/lookup/KeywordPanel.h"
+#include "gui/lookup/NearestKeywordLinks.h"
+#include "gui/platform/ClickableLabel.h"
 #include "gui/platform/forms.h"
 #include "gui/platform/modHelp.h"
 #include "gui/shell/MDI.h"
@@ -63,6 +65,8 @@ private slots:
     void displayWithEmptyBoxRefillsOnce();
     void displayAfterEmptySearchSaysNotFound();
     void displayWithWebOptionSearchesWeb();
+    void nothingFoundOffersNearestKeywords_data();
+    void nothingFoundOffersNearestKeywords();
     void doubleClickRunsTheFoundTest_data();
     void doubleClickRunsTheFoundTest();
 
@@ -370,6 +374,43 @@ void TestSearch::displayAfterEmptySearchSaysNotFound()
     QCOMPARE(panel().txtKey->text(), QStringLiteral("zzz"));
     QVERIFY(awaitEarlierRequests({&m_search}));
     QVERIFY(m_search.requests().isEmpty());
+}
+
+void TestSearch::nothingFoundOffersNearestKeywords_data()
+{
+    QTest::addColumn<Mode>("mode");
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<QStringList>("nearest");
+    QTest::newRow("exact search") << Mode::Exact << "the towr" << QStringList{"The Tower"};
+    QTest::newRow("wildcard search") << Mode::Wildcard << "*strenth*" << QStringList{"Strength"};
+    QTest::newRow("short term") << Mode::Exact << "towx" << QStringList{};
+    QTest::newRow("nothing near") << Mode::Exact << "zzzzzz" << QStringList{};
+}
+
+// After the not-found box, the nearest keywords are offered under the empty list; one chosen is
+// displayed, and the next list hides them.
+void TestSearch::nothingFoundOffersNearestKeywords()
+{
+    QFETCH(Mode, mode);
+    QFETCH(QString, term);
+    QFETCH(QStringList, nearest);
+    choose(mode);
+    panel().txtKey->setText(term);
+    panel().cmdSearch->click();
+    QCOMPARE(m_boxes->prompts(), QStringList{NotFound});
+    QCOMPARE(listed(), QStringList{});
+    QCOMPARE(panel().picNearest->offered(), nearest);
+    if (nearest.isEmpty())
+        return;
+    QVERIFY(panel().picNearest->isVisible());
+
+    QTest::mouseClick(panel().picNearest->lblKeywords.first(), Qt::LeftButton);
+    QCOMPARE(panel().txtKey->text(), nearest.first());
+    QCOMPARE(listed(), QStringList{nearest.first()});
+    QVERIFY(panel().picNearest->isHidden());
+    if (nearest.first() == "The Tower")
+        QTRY_COMPARE_WITH_TIMEOUT(m_maker.requestsTo("/tower").size(), 1, PageTimeout);
+    QCOMPARE(m_boxes->prompts(), QStringList{NotFound});
 }
 
 void TestSearch::displayWithWebOptionSearchesWeb()

@@ -1,12 +1,15 @@
 #include "core/common/ProgramState.h"
 #include "core/common/SiteAddresses.h"
+#include "core/history/KeywordLists.h"
 #include "core/platform/connectivity.h"
 #include "core/platform/runtime.h"
 #include "core/platform/settings.h"
+#include "core/shell/CommandLine.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/platform/forms.h"
 #include "gui/platform/modHelp.h"
 #include "gui/shell/ApplicationIcon.h"
+#include "gui/shell/LookupServer.h"
 #include "gui/shell/MDI.h"
 #include "gui/shell/RunStartup.h"
 #include "gui/shell/UpdateReminder.h"
@@ -15,6 +18,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLocalSocket>
 #include <QLocale>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -22,6 +26,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <optional>
 
@@ -188,6 +193,11 @@ private slots:
     void reminder_data();
     void reminder();
     void iconIsBuiltInAtEverySize();
+    void readsCommandLine_data();
+    void readsCommandLine();
+    void lookupServerTakesOnlyKeywords_data();
+    void lookupServerTakesOnlyKeywords();
+    void lookupServerOutlastsAHundredPeers();
 };
 
 void TestStartup::initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
@@ -456,6 +466,106 @@ void TestStartup::iconIsBuiltInAtEverySize()
     }
 }
 
+void TestStartup::readsCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<LookUpRequest::Source>("source");
+    QTest::addColumn<QString>("words");
+    using Source = LookUpRequest::Source;
+    QTest::newRow("nothing") << QStringList{} << Source::Nothing << "";
+    QTest::newRow("one word") << QStringList{"Strength"} << Source::Words << "Strength";
+    QTest::newRow("words joined") << QStringList{"the", "tower"} << Source::Words << "the tower";
+    QTest::newRow("quoted, with a line break") << QStringList{"  the\ntower "} << Source::Words << "the tower";
+    QTest::newRow("selection") << QStringList{"--selection"} << Source::Selection << "";
+    QTest::newRow("clipboard") << QStringList{"--clipboard"} << Source::Clipboard << "";
+    QTest::newRow("other options ignored") << QStringList{"-x", "--style=fusion", "tower"} << Source::Words << "tower";
+    QTest::newRow("the web engine's own") << QStringList{"--webEngineArgs", "--no-sandbox", "tower"} << Source::Nothing
+                                          << "";
+    QTest::newRow("no longer than a keyword") << QStringList{QString(300, 'x')} << Source::Words << QString(256, 'x');
+}
+
+void TestStartup::readsCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    const LookUpRequest request = ParseCommandLine(QStringList{"cardivex"} + arguments);
+    QTEST(request.source, "source");
+    QTEST(request.words, "words");
+}
+
+void TestStartup::lookupServerTakesOnlyKeywords_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QStringList>("received");
+    QTest::newRow("a keyword") << QByteArray("Königrufen") << QStringList{"Königrufen"};
+    QTest::newRow("not UTF-8") << QByteArray("K\xf6nig") << QStringList{};
+    QTest::newRow("a control character") << QByteArray("The\x1b[2JTower") << QStringList{};
+    QTest::newRow("two lines") << QByteArray("The Tower\nStrength") << QStringList{};
+    QTest::newRow("nothing") << QByteArray() << QStringList{};
+    QTest::newRow("a megabyte") << QByteArray(1024 * 1024, 'x') << QStringList{};
+    QTest::newRow("an address") << QByteArray("javascript:alert(1)") << QStringList{"javascript:alert(1)"};
+}
+
+// Whatever a peer sends, only one keyword comes out, and as a keyword: the address in the last
+// row is a term to look up like any other, never opened.
+void TestStartup::lookupServerTakesOnlyKeywords()
+{
+    QFETCH(QByteArray, message);
+    const QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath("cardivex.socket");
+    LookupServer server;
+    QVERIFY(server.Listen(path));
+    struct stat status {};
+    QVERIFY(stat(QFile::encodeName(path).constData(), &status) == 0);
+    QCOMPARE(status.st_mode & 0777, 0600u);
+    QStringList received;
+    connect(&server, &LookupServer::keywordReceived, this, [&received](const QString& keyword) { received << keyword; });
+
+    QLocalSocket peer;
+    peer.connectToServer(path);
+    QVERIFY(peer.waitForConnected(5000));
+    peer.write(message);
+    peer.flush();
+    QTest::qWait(200);
+    peer.disconnectFromServer();
+    QTest::qWait(300);
+    QTEST(received, "received");
+}
+
+// A hundred peers at once, each with a keyword, garbage or a flood: nothing but the keyword comes
+// through, peers that take too long are cut off, and a start that comes afterwards is heard.
+void TestStartup::lookupServerOutlastsAHundredPeers()
+{
+    const QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath("cardivex.socket");
+    LookupServer server;
+    QVERIFY(server.Listen(path));
+    QStringList received;
+    connect(&server, &LookupServer::keywordReceived, this, [&received](const QString& keyword) { received << keyword; });
+
+    std::vector<std::unique_ptr<QLocalSocket>> peers;
+    for (int i = 0; i < 100; ++i) {
+        auto peer = std::make_unique<QLocalSocket>();
+        peer->connectToServer(path);
+        const QByteArray message = i % 3 == 0   ? QByteArray("Strength")
+                                   : i % 3 == 1 ? QByteArray("\xff\xfe\x00")
+                                                : QByteArray(64 * 1024, 'x');
+        peer->write(message);
+        connect(peer.get(), &QLocalSocket::bytesWritten, peer.get(), [socket = peer.get()] {
+            if (socket->bytesToWrite() == 0)
+                socket->disconnectFromServer();
+        });
+        peers.push_back(std::move(peer));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(peers.begin(), peers.end(),
+                                         [](const auto& peer) { return peer->state() == QLocalSocket::UnconnectedState; }),
+                             10000);
+    QVERIFY(!received.isEmpty());
+    QVERIFY(std::all_of(received.begin(), received.end(), [](const QString& keyword) { return keyword == "Strength"; }));
+    peers.clear();
+    QVERIFY(HandToRunningCopy(path, "The Tower"));
+    QTRY_COMPARE(received.last(), QStringLiteral("The Tower"));
+}
+
 int main(int argc, char* argv[])
 {
     if (argc == 2 && qstrcmp(argv[1], HoldLockArgument) == 0)
@@ -466,6 +576,10 @@ int main(int argc, char* argv[])
     qputenv("XDG_RUNTIME_DIR", runtimeFolder.path().toLocal8Bit());
     QApplication app(argc, argv);
     InstallMainWindow();
+    // The windows record what they display and keep their size: never in the user's own files.
+    const QTemporaryDir userFiles;
+    setKeptListsFolder(userFiles.path());
+    settings::setDirectory(userFiles.path());
     TestStartup test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -49,12 +49,14 @@ public:
     QString configFolder() const { return QDir(m_root.path()).filePath("home/.config"); }
     QString lockFile() const { return QDir(m_root.path()).filePath("runtime/" + ProgramName + ".lock"); }
 
-    std::unique_ptr<QProcess> start() const
+    QString historyFile() const { return QDir(m_root.path()).filePath("home/.local/share/cardivex/history"); }
+
+    std::unique_ptr<QProcess> start(const QStringList& arguments = {}) const
     {
         auto program = std::make_unique<QProcess>();
         program->setProcessEnvironment(environment());
         program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program->start("unshare", {"-n", "--", QDir(m_root.path()).filePath("app/" + ProgramName)});
+        program->start("unshare", QStringList{"-n", "--", QDir(m_root.path()).filePath("app/" + ProgramName)} + arguments);
         return program;
     }
 
@@ -116,6 +118,7 @@ private slots:
     void initTestCase();
     void mainWindowListsKeywordsAndClosesCleanly();
     void secondStartIsRefusedWhileFirstRuns();
+    void keywordGivenAtStartOrHandedToRunningCopy();
 
 private:
     void pictureKeywordPanel(const Installation& installation, QImage& panel);
@@ -184,6 +187,36 @@ void TestStartupEndToEnd::secondStartIsRefusedWhileFirstRuns()
 
     QCOMPARE(first->state(), QProcess::Running);
     QCOMPARE(m_display->shownWindows(MainCaption).size(), 1);
+    m_display->requestClose(m_display->shownWindows(MainCaption).first());
+    QVERIFY(finishedCleanly(*first));
+}
+
+// The keywords the running copy displayed, newest first, as it keeps them between starts.
+QStringList displayedKeywords(const Installation& installation)
+{
+    QFile history(installation.historyFile());
+    if (!history.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(history.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+// The first start displays the keyword on its command line; a second start with a keyword hands
+// it to the first, which displays it, and ends at once, with status 0 and no box.
+void TestStartupEndToEnd::keywordGivenAtStartOrHandedToRunningCopy()
+{
+    const Installation installation(*m_display, manyKeywords(10));
+    QVERIFY(installation.ready());
+    const std::unique_ptr<QProcess> first = installation.start({"keyword", "NUMBER 1"});
+    QTRY_COMPARE_WITH_TIMEOUT(m_display->shownWindows(MainCaption).size(), 1, WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(displayedKeywords(installation), QStringList{"Keyword number 1"}, WaitMs);
+
+    const std::unique_ptr<QProcess> second = installation.start({"Keyword number 3"});
+    QVERIFY(finishedCleanly(*second));
+    QTRY_COMPARE_WITH_TIMEOUT(displayedKeywords(installation), QStringList({"Keyword number 3", "Keyword number 1"}),
+                              WaitMs);
+    QVERIFY(m_display->shownWindows(BoxCaption).isEmpty());
+
+    QCOMPARE(first->state(), QProcess::Running);
     m_display->requestClose(m_display->shownWindows(MainCaption).first());
     QVERIFY(finishedCleanly(*first));
 }

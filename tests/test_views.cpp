@@ -111,6 +111,7 @@ private slots:
     void hidingSearchWindowNeverLoadsIt();
     void childWindowsFillTheFreeArea();
     void promotionLinkOpensHomePage();
+    void zoomIsKeptForTheNextStart();
 
 private:
     void loadAndWait(WebBrowser& browser, const QString& address);
@@ -591,6 +592,21 @@ void TestViews::promotionLinkOpensHomePage()
     FakeShell shell;
     emit forms::form<frmBrowser>().Label61->linkActivated("home");
     QCOMPARE(shell.opened(), QStringList{HomePageAddress()});
+}
+
+// A pane made at the next start, the first page it loads and the next keep the zoom last chosen.
+void TestViews::zoomIsKeptForTheNextStart()
+{
+    TempSettings settings;
+    homeBrowser().ZoomIn();
+    homeBrowser().ZoomIn();
+    QCOMPARE(homeBrowser().ZoomFactor(), 1.25);
+    unloadEveryForm();
+    loadAndWait(homeBrowser(), m_maker.url("/a"));
+    QCOMPARE(homeBrowser().ZoomFactor(), 1.25);
+    loadAndWait(homeBrowser(), m_maker.url("/b"));
+    QCOMPARE(homeBrowser().ZoomFactor(), 1.25);
+    homeBrowser().ResetZoom();
 }
 
 CARDIVEX_WEB_TEST_MAIN(TestViews)

@@ -2,6 +2,7 @@
 
 #include "core/common/SiteAddresses.h"
 #include "core/dictionary/DictionaryFile.h"
+#include "core/history/KeywordLists.h"
 #include "core/platform/connectivity.h"
 #include "core/platform/runtime.h"
 #include "core/platform/settings.h"
@@ -18,6 +19,7 @@ using FakeToday = Seam<&runtime::setToday>;
 using FakeApplicationDirectory = Seam<&runtime::setApplicationDirectory>;
 using FakeSiteAddresses = Seam<&setSiteAddresses>;
 using FakeSettingsFolder = Seam<&settings::setDirectory>;
+using FakeKeptListsFolder = Seam<&setKeptListsFolder>;
 
 // A temporary application directory for one test: the program looks for tarot.dll there.
 class TempAppDir {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "core/history/KeywordLists.h"
+#include "core/platform/settings.h"
 #include "gui/shell/MDI.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QTest>
 
 // The main of a QtTest program that makes the program's windows: document windows load the
@@ -12,6 +15,10 @@
     {                                                                                                                  \
         QApplication app(argc, argv);                                                                                  \
         InstallMainWindow();                                                                                           \
+        /* The windows record what they display and keep their size: never in the user's own files. */                \
+        const QTemporaryDir userFiles;                                                                                 \
+        setKeptListsFolder(userFiles.path());                                                                          \
+        settings::setDirectory(userFiles.path());                                                                      \
         TestObject test;                                                                                               \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return QTest::qExec(&test, argc, argv);                                                                        \
@@ -26,6 +33,10 @@
                 "--disable-background-networking --disable-component-update --no-proxy-server");                       \
         QApplication app(argc, argv);                                                                                  \
         InstallMainWindow();                                                                                           \
+        /* The windows record what they display and keep their size: never in the user's own files. */                \
+        const QTemporaryDir userFiles;                                                                                 \
+        setKeptListsFolder(userFiles.path());                                                                          \
+        settings::setDirectory(userFiles.path());                                                                      \
         TestObject test;                                                                                               \
         return QTest::qExec(&test, argc, argv);                                                                        \
     }

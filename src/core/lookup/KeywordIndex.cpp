@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 namespace {
 
@@ -35,6 +36,11 @@ const char* textOf(sqlite3_stmt* stmt, int column, int& size)
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
     size = sqlite3_column_bytes(stmt, column);
     return text;
+}
+
+bool isAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 bool execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
@@ -80,9 +86,10 @@ void KeywordIndex::append(const char* key, int keySize, const char* link, int li
 {
     // Most keywords are plain ASCII: they are lower-cased byte by byte, without a trip through
     // QString and back.
-    if (std::all_of(key, key + keySize, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    if (isAscii(std::string_view(key, size_t(keySize)))) {
         m_keys.append(key, keySize);
         m_lowered.appendAsciiLowered(key, keySize);
+        m_kinds.push_back(CharacterKindsOf(std::string_view(m_lowered.data(size() - 1), size_t(keySize))));
         m_links.append(link, linkSize);
         return;
     }
@@ -93,6 +100,7 @@ void KeywordIndex::append(const char* key, int keySize, const char* link, int li
     const QByteArray loweredBytes = lowered.toUtf8();
     m_keys.append(key, keySize);
     m_lowered.append(loweredBytes.constData(), int(loweredBytes.size()));
+    m_kinds.push_back(CharacterKindsOf(std::string_view(loweredBytes.constData(), size_t(loweredBytes.size()))));
     m_links.append(link, linkSize);
 }
 
@@ -109,6 +117,7 @@ void KeywordIndex::reserveFor(qint64 fileBytes)
             texts->bytes.reserve(size_t(fileBytes));
             texts->spans.reserve(size_t(fileBytes / MinimumRowBytes));
         }
+        m_kinds.reserve(size_t(fileBytes / MinimumRowBytes));
     } catch (const std::bad_alloc&) {
     }
 }
@@ -162,7 +171,7 @@ LookupResult KeywordIndex::Find(const QString& term) const
     for (int row = 0; row < size(); ++row) {
         if (m_lowered.size(row) == wanted.size() &&
             std::memcmp(m_lowered.data(row), wanted.constData(), wanted.size()) == 0)
-            return {true, link(row)};
+            return {true, link(row), keyword(row)};
     }
     return {};
 }
@@ -238,4 +247,41 @@ std::vector<int> KeywordIndex::WildcardMatches(const QString& pattern) const
         }
     }
     return withIrregularRows(std::move(rows), matches);
+}
+
+std::vector<int> KeywordIndex::NearestKeywords(const QString& term, int most) const
+{
+    const std::u32string wanted = term.toLower().toStdU32String();
+    if (wanted.empty() || most <= 0)
+        return {};
+    constexpr int ShortTerm = 4;
+    const int bound = wanted.size() <= size_t(ShortTerm) ? 1 : 2;
+    const BoundedEditDistance distance(wanted, bound);
+    // Rows by their distance: nearest first, each in table order.
+    std::vector<std::vector<int>> rowsAt(size_t(bound) + 1);
+    for (int row = 0; row < size(); ++row) {
+        const std::string_view keyword(m_lowered.data(row), size_t(m_lowered.size(row)));
+        const CharacterKinds kinds = m_kinds[size_t(row)];
+        int d = bound + 1;
+        if (kinds & NonAscii)
+            d = distance.to(QString::fromUtf8(keyword).toStdU32String());
+        else if (distance.mayBeWithin(keyword.size(), kinds))
+            d = distance.toAscii(keyword);
+        if (d <= bound)
+            rowsAt[size_t(d)].push_back(row);
+    }
+    std::vector<int> nearest;
+    std::vector<std::string_view> given;
+    for (const std::vector<int>& rows : rowsAt) {
+        for (int row : rows) {
+            const std::string_view keyword(m_lowered.data(row), size_t(m_lowered.size(row)));
+            if (std::find(given.begin(), given.end(), keyword) != given.end())
+                continue;
+            given.push_back(keyword);
+            nearest.push_back(row);
+            if (int(nearest.size()) == most)
+                return nearest;
+        }
+    }
+    return nearest;
 }

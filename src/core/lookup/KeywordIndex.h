@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/common/Status.h"
+#include "core/lookup/EditDistance.h"
 #include "core/lookup/modDict.h"
 
 #include <QString>
@@ -37,6 +38,10 @@ public:
     std::vector<int> ExactMatches(const QString& term) const;
     // Rows whose keyword holds `pattern` (already lower-cased), in table order: WildcardMatch.
     std::vector<int> WildcardMatches(const QString& pattern) const;
+    // Up to `most` rows whose keyword is nearest to `term` by edit distance, letter case aside:
+    // within one edit of a term of up to four characters, two of a longer one. Nearest first,
+    // then in table order, and a keyword listed twice is given once.
+    std::vector<int> NearestKeywords(const QString& term, int most) const;
 
 private:
     // A text in one of the buffers; `size` < 0 stands for no value.
@@ -66,5 +71,7 @@ private:
     Texts m_links;
     // Rows whose keyword changes length when lower-cased: they are matched on their own text.
     std::vector<int> m_irregular;
+    // The kinds of character each lower-cased keyword holds, for the nearest keywords.
+    std::vector<CharacterKinds> m_kinds;
     int m_rowCount = 0;
 };

@@ -1,6 +1,9 @@
 #include "core/lookup/modDict.h"
 
 #include <QRegularExpression>
+#include <QStringDecoder>
+
+#include <algorithm>
 
 QString TrimSpaces(const QString& text)
 {
@@ -18,6 +21,21 @@ QString OnOneLine(const QString& text)
     static const QRegularExpression lineBreak(QStringLiteral("\r\n|[\r\n\u2028\u2029]"));
     QString joined = text;
     return joined.replace(lineBreak, QStringLiteral(" "));
+}
+
+std::optional<QString> KeywordFromOutside(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString keyword = decoder.decode(bytes);
+    if (decoder.hasError() || keyword.isEmpty() || keyword.size() > MostKeywordCharacters ||
+        TrimSpaces(keyword).isEmpty())
+        return std::nullopt;
+    const bool clean = std::none_of(keyword.begin(), keyword.end(), [](QChar c) {
+        const QChar::Category category = c.category();
+        return category == QChar::Other_Control || category == QChar::Separator_Line ||
+               category == QChar::Separator_Paragraph;
+    });
+    return clean ? std::optional(keyword) : std::nullopt;
 }
 
 QString StripWildcards(const QString& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 
@@ -10,6 +11,12 @@ QString TrimSpaces(const QString& text);
 // The text on one line: each line break (CR LF, CR, LF, or Unicode's line and paragraph
 // separators) becomes one space, so that words on two lines stay two words.
 QString OnOneLine(const QString& text);
+
+// A keyword as the program takes it from outside (a list stored between starts, another copy of
+// the program): UTF-8, 1 to 256 characters, not only spaces, without control characters or line
+// breaks. Nothing when the bytes are anything else.
+std::optional<QString> KeywordFromOutside(QByteArrayView bytes);
+constexpr qsizetype MostKeywordCharacters = 256;
 
 // The text with every '*' removed. The asterisk matches nothing; it is simply deleted.
 QString StripWildcards(const QString& text);
@@ -26,4 +33,5 @@ bool WildcardMatch(const QString& keyword, const QString& pattern);
 struct LookupResult {
     bool found = false;
     std::optional<QString> link; // absent when the matching row has no Link
+    QString keyword;             // the matching row's Key, as stored
 };

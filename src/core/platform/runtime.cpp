@@ -39,13 +39,15 @@ QDate setToday(const QDate& date) { return std::exchange(overriddenToday, date);
 namespace runtime {
 namespace {
 
-QString runningCopyLockPath()
+QString runningCopyPath(const QString& extension)
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (folder.isEmpty())
         folder = QDir::tempPath();
-    return QDir(folder).filePath(executableName() + QLatin1String(".lock"));
+    return QDir(folder).filePath(executableName() + extension);
 }
+
+QString runningCopyLockPath() { return runningCopyPath(QStringLiteral(".lock")); }
 
 // Desktop file managers hide the names listed in a folder's ".hidden" file, one a line.
 bool listedAsHidden(const QFileInfo& file)
@@ -89,6 +91,8 @@ bool previousInstance()
     }
     return true;
 }
+
+QString runningCopySocketPath() { return runningCopyPath(QStringLiteral(".socket")); }
 
 bool normalFileExists(const QString& path)
 {

@@ -28,6 +28,9 @@ namespace runtime {
 // True when another copy of this executable is running. The first call that finds none claims
 // the running copy's mark for the rest of this run, so that copies started later see this one.
 bool previousInstance();
+// Where the running copy listens for keywords that later starts hand it: beside its mark, in
+// the user's runtime folder.
+QString runningCopySocketPath();
 
 // True when `path` names a regular file that is not hidden: what a search for normal files finds.
 bool normalFileExists(const QString& path);

@@ -6,6 +6,8 @@
 #include "core/platform/twips.h"
 #include "core/views/BrowserAddress.h"
 #include "gui/lookup/KeywordListModel.h"
+#include "gui/lookup/NearestKeywordLinks.h"
+#include "gui/platform/ClickableLabel.h"
 #include "gui/platform/controls.h"
 #include "gui/platform/msgbox.h"
 
@@ -79,6 +81,9 @@ void KeywordPanel::connectHandlers()
     connect(optExact, &QRadioButton::clicked, this, &KeywordPanel::optExact_Click);
     connect(optWildCard, &QRadioButton::clicked, this, &KeywordPanel::optWildCard_Click);
     connect(optGoogle, &QRadioButton::clicked, this, &KeywordPanel::optGoogle_Click);
+    // A list that changes is no longer the answer the links stood for.
+    connect(m_keywords, &QAbstractItemModel::modelReset, picNearest, &QWidget::hide);
+    connect(picNearest, &NearestKeywordLinks::chosen, this, &KeywordPanel::DisplayKeyword);
 }
 
 bool KeywordPanel::eventFilter(QObject* watched, QEvent* event)
@@ -142,6 +147,16 @@ void KeywordPanel::createControls()
     lstKeys->setColumnWidth(0, twips::toPixels(1440));
 
     cmdDisplay = new QPushButton(QStringLiteral("&Display"), this);
+    // Over the empty list's top, so that it reads as the list's answer and Tab reaches it from
+    // the list.
+    picNearest = new NearestKeywordLinks(lstKeys->viewport());
+    // Tab goes from the list through the links to Display, in the order they stand.
+    QWidget* previous = lstKeys;
+    for (QWidget* link : picNearest->lblKeywords) {
+        setTabOrder(previous, link);
+        previous = link;
+    }
+    setTabOrder(previous, cmdDisplay);
 
     for (QWidget* control : std::initializer_list<QWidget*>{Label1, cmdSearch, lstKeys, cmdDisplay})
         control->setFont(controls::verdana());
@@ -226,12 +241,14 @@ void KeywordPanel::lookUpAndShow(const KeywordIndex& index, const QString& term)
     const LookupResult result = index.Find(term);
     if (result.found && result.link)
         LookupValue = *result.link;
-    if (saidNothingFound())
+    if (saidNothingFound(index))
         return;
     if (ResolveAddress(LookupValue).kind == AddressKind::Term)
         emit homeViewTermShowRequested(TrimSpaces(txtKey->text()), termMatches(index));
     else
         emit homeViewShowRequested(LookupValue);
+    if (result.found)
+        emit keywordDisplayed(result.keyword);
 }
 
 void KeywordPanel::listMatches(const std::shared_ptr<const KeywordIndex>& index, bool wildcard)
@@ -274,14 +291,37 @@ void KeywordPanel::askForTerm()
     txtKey->setFocus();
 }
 
-// The found test: an empty list means nothing was found, which the user is told.
-bool KeywordPanel::saidNothingFound()
+// The found test: an empty list means nothing was found, which the user is told; once the box
+// is closed, the nearest keywords are offered.
+bool KeywordPanel::saidNothingFound(const KeywordIndex& index)
 {
     if (m_keywords->rowCount() > 0)
         return false;
     msgbox::MsgBox(NotFoundMessage, msgbox::vbInformation);
     txtKey->setFocus();
+    offerNearestKeywords(index);
     return true;
+}
+
+void KeywordPanel::offerNearestKeywords(const KeywordIndex& index)
+{
+    const QString term = StripWildcards(TrimSpaces(txtKey->text()));
+    QStringList nearest;
+    for (int row : index.NearestKeywords(term, NearestKeywordLinks::Most))
+        nearest << index.keyword(row);
+    picNearest->Offer(nearest);
+    picNearest->resize(lstKeys->viewport()->width(), picNearest->sizeHint().height());
+}
+
+void KeywordPanel::DisplayKeyword(const QString& term)
+{
+    std::shared_ptr<const KeywordIndex> index;
+    if (!readDictionary(index))
+        return;
+    optExact->setChecked(true);
+    txtKey->setText(term);
+    m_keywords->ShowRows(index, index->ExactMatches(TrimSpaces(term).toLower()));
+    lookUpAndShow(*index, TrimSpaces(term));
 }
 
 void KeywordPanel::cmdDisplay_Click()
@@ -324,15 +364,16 @@ void KeywordPanel::cmdSearch_Click()
     // An exact search of an empty table leaves the list as it was.
     if (optWildCard->isChecked() || index->rowCount() > 0)
         listMatches(index, optWildCard->isChecked());
-    if (saidNothingFound())
+    if (saidNothingFound(*index))
         return;
     // A web address opens as it is, a keyword's name (letter case aside) opens its page, and any
     // other term a page of ours with the matches just listed.
     const QString term = TrimSpaces(txtKey->text());
     const LookupResult keyword = index->Find(term);
-    if (keyword.found && keyword.link)
+    if (keyword.found && keyword.link) {
         emit homeViewOpenRequested(*keyword.link);
-    else if (ResolveAddress(term).kind == AddressKind::Term)
+        emit keywordDisplayed(keyword.keyword);
+    } else if (ResolveAddress(term).kind == AddressKind::Term)
         emit homeViewTermOpenRequested(term, termMatches(*index));
     else
         emit homeViewOpenRequested(term);
@@ -352,7 +393,7 @@ void KeywordPanel::txtKey_KeyPress(int keyAscii)
     if (refillWhenBoxEmpty(index))
         return;
     listMatches(index, optWildCard->isChecked());
-    if (saidNothingFound())
+    if (saidNothingFound(*index))
         return;
     emit homeViewForwardRequested();
 }

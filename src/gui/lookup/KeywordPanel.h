@@ -7,6 +7,7 @@
 #include <memory>
 
 class KeywordListModel;
+class NearestKeywordLinks;
 class QLabel;
 class QLineEdit;
 class QModelIndex;
@@ -27,6 +28,10 @@ public:
     void ShowKeywords(const QStringList& keywords);
     // The focus in the keyword box with its text selected, ready to be typed over.
     void FocusKeywordBox();
+    // Looks `term` up as the user would by typing it and pressing Display after an exact search:
+    // the list narrows to the keywords that begin with it, and the first keyword equal to it,
+    // letter case aside, shows its page.
+    void DisplayKeyword(const QString& term);
 
     QRadioButton* optWildCard;
     QRadioButton* optExact;
@@ -36,6 +41,8 @@ public:
     QPushButton* cmdSearch;
     QTreeView* lstKeys;
     QPushButton* cmdDisplay;
+    // Under the list after a search or a display found nothing: the nearest keywords.
+    NearestKeywordLinks* picNearest;
 
     void lstKeys_Click();
     void lstKeys_DblClick();
@@ -61,6 +68,8 @@ signals:
     void homeViewTermShowRequested(const QString& term, const TermMatches& matches);
     // A web search for the keyword box's text, in a web search window of its own.
     void webSearchRequested();
+    // The page of `keyword`, as the dictionary stores it, went to the home view.
+    void keywordDisplayed(const QString& keyword);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -80,7 +89,8 @@ private:
     TermMatches termMatches(const KeywordIndex& index) const;
     bool refillWhenBoxEmpty(const std::shared_ptr<const KeywordIndex>& index);
     void askForTerm();
-    bool saidNothingFound();
+    bool saidNothingFound(const KeywordIndex& index);
+    void offerNearestKeywords(const KeywordIndex& index);
 
     KeywordListModel* m_keywords;
     KeywordIndexCache m_dictionary;

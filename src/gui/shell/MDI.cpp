@@ -3,7 +3,9 @@
 #include "core/common/SiteAddresses.h"
 #include "core/dictionary/modDB.h"
 #include "core/platform/twips.h"
+#include "core/shell/ViewSetting.h"
 #include "core/update/DictionaryMerge.h"
+#include "gui/history/HistoryMenus.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/platform/ClickableLabel.h"
 #include "gui/platform/controls.h"
@@ -28,6 +30,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QToolBar>
 #include <QTreeView>
 #include <QToolButton>
@@ -218,6 +221,7 @@ void MDI::createMenus()
     mnuExit = mnuFile->addAction(QStringLiteral("E&xit"));
 
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    History = new HistoryMenus(menuBar(), mnuHelp->menuAction(), this);
     mnuOnline = mnuHelp->addAction(QStringLiteral("&Online Help"));
     mnuVisit = mnuHelp->addAction(QStringLiteral("&Visit Us Online"));
     mnuHelpSep1 = mnuHelp->addSeparator();
@@ -255,6 +259,17 @@ void MDI::connectKeywordRequests()
     connect(picLeft, &KeywordPanel::homeViewTermOpenRequested, this, OpenTermInHomeView);
     connect(picLeft, &KeywordPanel::homeViewTermShowRequested, this, ShowTermInHomeView);
     connect(picLeft, &KeywordPanel::webSearchRequested, this, RunWebSearch);
+    connect(picLeft, &KeywordPanel::keywordDisplayed, History, &HistoryMenus::Record);
+    connect(History, &HistoryMenus::keywordChosen, picLeft, &KeywordPanel::DisplayKeyword);
+    connect(History, &HistoryMenus::problemFound, this, &MDI::showProblem);
+}
+
+// What went wrong out of the user's sight, where the user can read it.
+void MDI::showProblem(const QString& problem)
+{
+    constexpr int ShownMs = 30000;
+    statusBar()->showMessage(problem, ShownMs);
+    MDIForm_Resize();
 }
 
 // The designed size is that of the area below the menu bar.
@@ -267,6 +282,11 @@ void MDI::showAtDesignedSize()
 
 void MDI::ShowAtStart()
 {
+    // The size and state the user left the window in, from the last run.
+    if (const std::optional<QByteArray> geometry = StoredWindowGeometry(); geometry && restoreGeometry(*geometry)) {
+        show();
+        return;
+    }
     const QScreen* shownOn = screen();
     if (shownOn && shownOn->availableGeometry().width() >= MaximisedFromWidth)
         showMaximized();
@@ -274,7 +294,11 @@ void MDI::ShowAtStart()
         show();
 }
 
-void MDI::Form_Load() { picLeft->LoadKeywords(); }
+void MDI::Form_Load()
+{
+    picLeft->LoadKeywords();
+    History->Load();
+}
 
 void MDI::resizeEvent(QResizeEvent* event)
 {
@@ -332,7 +356,10 @@ bool MDI::event(QEvent* event)
 void MDI::MDIForm_Resize()
 {
     m_fittedSize = outerSize();
-    fitKeywordPanel(twips::fromPixels(m_fittedSize.height()));
+    // A status bar, made once there is something to tell, takes its height from the panel.
+    const auto* status = findChild<const QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+    const int statusHeight = status ? status->sizeHint().height() : 0;
+    fitKeywordPanel(twips::fromPixels(m_fittedSize.height() - statusHeight));
     keepButtonsAtRightEdge(twips::fromPixels(m_fittedSize.width()));
 }
 
@@ -374,7 +401,13 @@ void MDI::closeEvent(QCloseEvent* event)
     MDIForm_Unload();
 }
 
-void MDI::MDIForm_Unload() { UnloadAllForms(); }
+// The window's size and state are the next start's. A store that cannot be written costs only
+// that, so the user, who is leaving, is not troubled with it.
+void MDI::MDIForm_Unload()
+{
+    [[maybe_unused]] const Status stored = StoreWindowGeometry(saveGeometry());
+    UnloadAllForms();
+}
 
 void MDI::mnuExit_Click() { close(); }
 

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 
 class ClickableLabel;
+class HistoryMenus;
 class KeywordPanel;
 class QAction;
 class QLabel;
@@ -84,6 +85,8 @@ public:
     QAction* mnuHelpSep2;
     QAction* mnuAbout;
     QAction* mnuDonate;
+    // History and Favourites, between File and Help.
+    HistoryMenus* History;
 
     // A navigation button on TB: acts on the home view's browser, whichever window is in front.
     void TB_ButtonClick(const QString& key);
@@ -114,6 +117,7 @@ private:
     void createSearchModeKeys();
     void openMenuBar();
     void switchFocusBetweenPanelAndPage();
+    void showProblem(const QString& problem);
     QSize outerSize() const;
 
     // The outer size the resize rule last fitted the window to.

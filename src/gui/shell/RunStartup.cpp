@@ -9,6 +9,7 @@
 #include "gui/platform/modHelp.h"
 #include "gui/platform/msgbox.h"
 #include "gui/shell/ApplicationIcon.h"
+#include "gui/shell/LookupServer.h"
 #include "gui/shell/MDI.h"
 #include "gui/shell/UpdateReminder.h"
 #include "gui/views/frmMain.h"
@@ -34,6 +35,21 @@ void Refuse(const QString& message)
     UnloadAllForms();
 }
 
+// A later start hands its keyword over: the window comes forward and displays it. Without the
+// socket the program still runs; later starts then say it is running, as they always did.
+void listenForLaterStarts(MDI& mainWindow)
+{
+    auto* server = new LookupServer(&mainWindow);
+    if (!server->Listen(runtime::runningCopySocketPath()))
+        return;
+    QObject::connect(server, &LookupServer::keywordReceived, &mainWindow, [&mainWindow](const QString& keyword) {
+        mainWindow.setWindowState(mainWindow.windowState() & ~Qt::WindowMinimized);
+        mainWindow.raise();
+        mainWindow.activateWindow();
+        mainWindow.picLeft->DisplayKeyword(keyword);
+    });
+}
+
 } // namespace
 
 bool RefusedToRunAsRoot()
@@ -47,7 +63,7 @@ bool RefusedToRunAsRoot()
 
 void ReadDictionaryAhead() { KeywordIndexCache::ReadAhead(ChooseDataFile(CurrentDictionaryPlaces())); }
 
-void RunStartup()
+void RunStartup(const QString& keyword)
 {
     InstallMainWindow();
     QGuiApplication::setWindowIcon(ApplicationIcon());
@@ -61,7 +77,10 @@ void RunStartup()
         return;
     }
     if (runtime::previousInstance()) {
-        Refuse(AlreadyRunningMessage);
+        if (!keyword.isEmpty() && HandToRunningCopy(runtime::runningCopySocketPath(), keyword))
+            UnloadAllForms();
+        else
+            Refuse(AlreadyRunningMessage);
         return;
     }
     // Nothing when the program's own start began this read already.
@@ -73,6 +92,7 @@ void RunStartup()
     CheckOnline();
     // Built hidden; its list takes the keywords read ahead.
     MDI& mainWindow = forms::form<MDI>();
+    listenForLaterStarts(mainWindow);
     // The window still opens, with an empty list; the user is told once, before it shows, why it
     // is empty.
     if (Status readable = CheckDictionary(dictionary); !readable)
@@ -81,4 +101,6 @@ void RunStartup()
     forms::form<frmMain>().show();
     // Showing the home view moved the focus into its page; a user types a keyword first.
     mainWindow.picLeft->FocusKeywordBox();
+    if (!keyword.isEmpty())
+        mainWindow.picLeft->DisplayKeyword(keyword);
 }

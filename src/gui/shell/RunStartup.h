@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QString>
+
 // The program's start, before any window: refuses to run without the data file or beside a
 // running copy, gives the update reminder its chance, takes the connection state, then opens
-// the main window with the home view.
-void RunStartup();
+// the main window with the home view. A `keyword` to look up is displayed once the window is
+// open; beside a running copy it is handed to that copy instead, and this start ends quietly.
+void RunStartup(const QString& keyword = QString());
 
 // Starts reading the dictionary's keywords, key derivation included, on a worker thread, so the
 // program calls it before it makes its application object: the read then runs while the

@@ -1,6 +1,7 @@
 #include "gui/views/WebBrowser.h"
 
 #include "core/common/SiteAddresses.h"
+#include "core/shell/ViewSetting.h"
 #include "core/views/BrowserAddress.h"
 #include "core/views/PageScript.h"
 #include "core/views/TermPage.h"
@@ -62,6 +63,7 @@ namespace {
 // The zoom steps a desktop browser offers, around the page's own size.
 constexpr std::array ZoomSteps = {0.25, 0.33, 0.5,  0.67, 0.75, 0.8, 0.9, 1.0, 1.1,
                                   1.25, 1.5,  1.75, 2.0,  2.5,  3.0, 4.0, 5.0};
+static_assert(ZoomSteps.front() == SmallestZoom && ZoomSteps.back() == LargestZoom);
 
 } // namespace
 
@@ -93,6 +95,8 @@ WebBrowser::WebBrowser(QWidget* parent)
     fill->addWidget(m_view, 1);
     fill->addWidget(m_findBar);
     connect(m_page, &QWebEnginePage::loadingChanged, this, &WebBrowser::reportLoading);
+    if (const std::optional<double> zoom = StoredZoom())
+        m_page->setZoomFactor(*zoom);
     // Esc is the main window's Stop key; the page hears it whenever there is nothing to stop.
     qApp->installEventFilter(this);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -164,7 +168,13 @@ void WebBrowser::ResetZoom() { zoomTo(1.0); }
 
 double WebBrowser::ZoomFactor() const { return m_page->zoomFactor(); }
 
-void WebBrowser::zoomTo(double factor) { m_page->setZoomFactor(factor); }
+// The zoom chosen is the next start's too. A store that cannot be written costs only that, so
+// the user is not troubled with it.
+void WebBrowser::zoomTo(double factor)
+{
+    m_page->setZoomFactor(factor);
+    [[maybe_unused]] const Status stored = StoreZoom(factor);
+}
 
 QString WebBrowser::LocationName() const { return m_page->title(); }
 

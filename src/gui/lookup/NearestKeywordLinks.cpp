@@ -1,0 +1,53 @@
+#include "gui/lookup/NearestKeywordLinks.h"
+
+#include "gui/platform/ClickableLabel.h"
+#include "gui/platform/controls.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+NearestKeywordLinks::NearestKeywordLinks(QWidget* parent)
+    : QWidget(parent), lblDidYouMean(new QLabel(QStringLiteral("Did you mean:"), this))
+{
+    setAccessibleName(QStringLiteral("Did you mean"));
+    setAutoFillBackground(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(lblDidYouMean);
+    QFont linkFont = controls::verdana();
+    linkFont.setUnderline(true);
+    for (int i = 0; i < Most; ++i) {
+        auto* link = new ClickableLabel(QString(), this);
+        link->setFont(linkFont);
+        link->setForegroundRole(QPalette::Link);
+        link->setCursor(Qt::PointingHandCursor);
+        connect(link, &ClickableLabel::clicked, this, [this, link] { emit chosen(link->text()); });
+        layout->addWidget(link);
+        lblKeywords << link;
+    }
+    lblDidYouMean->setFont(controls::verdana());
+    hide();
+}
+
+void NearestKeywordLinks::Offer(const QStringList& keywords)
+{
+    for (int i = 0; i < Most; ++i) {
+        ClickableLabel* link = lblKeywords[i];
+        link->setText(keywords.value(i));
+        link->setAccessibleName(keywords.value(i));
+        link->setVisible(i < keywords.size());
+    }
+    setVisible(!keywords.isEmpty());
+}
+
+QStringList NearestKeywordLinks::offered() const
+{
+    QStringList keywords;
+    if (isHidden())
+        return keywords;
+    for (const ClickableLabel* link : lblKeywords) {
+        if (!link->isHidden())
+            keywords << link->text();
+    }
+    return keywords;
+}
