@@ -14,13 +14,9 @@ NearestKeywordLinks::NearestKeywordLinks(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(lblDidYouMean);
-    QFont linkFont = controls::verdana();
-    linkFont.setUnderline(true);
     for (int i = 0; i < Most; ++i) {
         auto* link = new ClickableLabel(QString(), this);
-        link->setFont(linkFont);
-        link->setForegroundRole(QPalette::Link);
-        link->setCursor(Qt::PointingHandCursor);
+        controls::lookLikeLink(link);
         connect(link, &ClickableLabel::clicked, this, [this, link] { emit chosen(link->text()); });
         layout->addWidget(link);
         lblKeywords << link;

@@ -3,6 +3,7 @@
 #include "core/platform/twips.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOption>
@@ -22,6 +23,16 @@ QFont verdana(qreal points, bool bold)
     font.setPointSizeF(points);
     font.setBold(bold);
     return font;
+}
+
+void lookLikeLink(QLabel* link, QPalette::ColorRole colour)
+{
+    // Inside the toolbar a label would otherwise take the toolbar's button-text colour.
+    link->setForegroundRole(colour);
+    QFont font = verdana();
+    font.setUnderline(true);
+    link->setFont(font);
+    link->setCursor(Qt::PointingHandCursor);
 }
 
 void centreOnScreen(QWidget* window)

@@ -67,17 +67,6 @@ void placeLabel(QLabel* label, int left, int top, int width, int height)
     label->resize(label->size().expandedTo(label->sizeHint()));
 }
 
-// Links take their colour from the desktop's theme, so a dark theme keeps them readable.
-void lookLikeLink(QLabel* link, QPalette::ColorRole colour)
-{
-    // Inside the toolbar a label would otherwise take the toolbar's button-text colour.
-    link->setForegroundRole(colour);
-    QFont font = controls::verdana();
-    font.setUnderline(true);
-    link->setFont(font);
-    link->setCursor(Qt::PointingHandCursor);
-}
-
 int leftOf(const QWidget* control) { return twips::fromPixels(control->x()); }
 int topOf(const QWidget* control) { return twips::fromPixels(control->y()); }
 int widthOf(const QWidget* control) { return twips::fromPixels(control->width()); }
@@ -172,7 +161,7 @@ void MDI::createBanner()
     Picture1 = new QWidget(TB);
     controls::place(Picture1, 2880, 60, 6525, 375);
     Label61 = label<ClickableLabel>(ForumLine, Picture1);
-    lookLikeLink(Label61, QPalette::Link);
+    controls::lookLikeLink(Label61, QPalette::Link);
     placeLabel(Label61, 0, -30, 5520, 465);
 
     Label4 = label<ClickableLabel>(OtherProductName, TB);
@@ -206,7 +195,7 @@ void MDI::createBottomPanel(QWidget* frame)
     controls::place(Label2, 60, 60, 6045, 435);
 
     Label3 = label<ClickableLabel>(CoBrandMoreInfo, picBottom);
-    lookLikeLink(Label3, QPalette::WindowText);
+    controls::lookLikeLink(Label3, QPalette::WindowText);
     placeLabel(Label3, 3870, 240, 3525, 195);
 
     cmdExit = new QPushButton(QStringLiteral("E&xit"), picBottom);
