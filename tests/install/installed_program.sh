@@ -13,8 +13,16 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-# Waits for a shown window whose whole title is $1 and prints its id.
-window() { timeout 60 xdotool search --sync --onlyvisible --name "^$1\$" | head -1; }
+# Waits up to a minute for a shown window whose whole title is $1 and prints its id (nothing when
+# none shows). A window that goes while xdotool looks at it makes xdotool fail: it looks again.
+window() {
+  local deadline=$((SECONDS + 60)) id
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    id="$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1)" || true
+    [ -n "$id" ] && echo "$id" && return
+    sleep 0.2
+  done
+}
 
 # A network namespace of its own keeps the program from every web site.
 unshare -n true 2>/dev/null || { echo "SKIP: needs unshare -n"; exit 77; }
