@@ -97,9 +97,9 @@ void TestFrame::menuBarReadsFileHistoryFavouritesHelpDonate()
     const QList<QAction*> bar = mdi.menuBar()->actions();
     // History and Favourites stand between File and Help.
     QCOMPARE(captions(bar), QStringList({"&File", "Hist&ory", "F&avourites", "&Help", "Donate"}));
-    QCOMPARE(bar, QList<QAction*>({mdi.mnuFile->menuAction(), mdi.History->mnuHistory->menuAction(),
-                                   mdi.History->mnuFavourites->menuAction(), mdi.mnuHelp->menuAction(),
-                                   mdi.mnuDonate}));
+    QCOMPARE(bar,
+             QList<QAction*>({mdi.mnuFile->menuAction(), mdi.History->mnuHistory->menuAction(),
+                              mdi.History->mnuFavourites->menuAction(), mdi.mnuHelp->menuAction(), mdi.mnuDonate}));
     QVERIFY(!mdi.mnuDonate->menu());
 
     QCOMPARE(captions(mdi.mnuFile->actions()), QStringList({"&Update", "-", "E&xit"}));

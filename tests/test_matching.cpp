@@ -233,15 +233,15 @@ void TestMatching::findsNearestKeywords_data()
     const QStringList short_ = {"Sun", "Sin", "Moon", "Son", "Suns"};
     QTest::newRow("one edit for a short term, table order") << short_ << "sxn" << QStringList{"Sun", "Sin", "Son"};
     QTest::newRow("not two for a short term") << short_ << "sxnx" << QStringList{};
-    QTest::newRow("at most five")
-        << QStringList{"aaaaa", "aaaab", "aaabb", "aaaac", "aaacc", "aaaad", "aaaae"} << "aaaaa"
-        << QStringList{"aaaaa", "aaaab", "aaaac", "aaaad", "aaaae"};
+    QTest::newRow("at most five") << QStringList{"aaaaa", "aaaab", "aaabb", "aaaac", "aaacc", "aaaad", "aaaae"}
+                                  << "aaaaa" << QStringList{"aaaaa", "aaaab", "aaaac", "aaaad", "aaaae"};
     QTest::newRow("beyond ASCII") << QStringList{"Königrufen", "Tarock"} << "KÖNIGRUFN" << QStringList{"Königrufen"};
-    QTest::newRow("ASCII term, accented keyword") << QStringList{"Éliphas Lévi"} << "eliphas levi"
-                                                  << QStringList{"Éliphas Lévi"};
+    QTest::newRow("ASCII term, accented keyword")
+        << QStringList{"Éliphas Lévi"} << "eliphas levi" << QStringList{"Éliphas Lévi"};
     const QString longKeyword = QString(70, QLatin1Char('x')) + QStringLiteral(" deck");
     QTest::newRow("longer than a machine word")
-        << QStringList{longKeyword} << QString(69, QLatin1Char('x')) + QStringLiteral(" dek") << QStringList{longKeyword};
+        << QStringList{longKeyword} << QString(69, QLatin1Char('x')) + QStringLiteral(" dek")
+        << QStringList{longKeyword};
     QTest::newRow("empty term") << deck << "" << QStringList{};
 }
 

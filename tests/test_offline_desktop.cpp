@@ -26,7 +26,8 @@ ControlPlaces controlPlaces(const QWidget& window)
     ControlPlaces places;
     for (const QWidget* control : window.findChildren<QWidget*>()) {
         if (control->isVisible())
-            places.append({control->metaObject()->className(), QRect(control->mapTo(&window, QPoint()), control->size())});
+            places.append(
+                {control->metaObject()->className(), QRect(control->mapTo(&window, QPoint()), control->size())});
     }
     return places;
 }

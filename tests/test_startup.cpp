@@ -479,8 +479,8 @@ void TestStartup::readsCommandLine_data()
     QTest::newRow("selection") << QStringList{"--selection"} << Source::Selection << "";
     QTest::newRow("clipboard") << QStringList{"--clipboard"} << Source::Clipboard << "";
     QTest::newRow("other options ignored") << QStringList{"-x", "--style=fusion", "tower"} << Source::Words << "tower";
-    QTest::newRow("the web engine's own") << QStringList{"--webEngineArgs", "--no-sandbox", "tower"} << Source::Nothing
-                                          << "";
+    QTest::newRow("the web engine's own")
+        << QStringList{"--webEngineArgs", "--no-sandbox", "tower"} << Source::Nothing << "";
     QTest::newRow("no longer than a keyword") << QStringList{QString(300, 'x')} << Source::Words << QString(256, 'x');
 }
 
@@ -518,7 +518,8 @@ void TestStartup::lookupServerTakesOnlyKeywords()
     QVERIFY(stat(QFile::encodeName(path).constData(), &status) == 0);
     QCOMPARE(status.st_mode & 0777, 0600u);
     QStringList received;
-    connect(&server, &LookupServer::keywordReceived, this, [&received](const QString& keyword) { received << keyword; });
+    connect(&server, &LookupServer::keywordReceived, this,
+            [&received](const QString& keyword) { received << keyword; });
 
     QLocalSocket peer;
     peer.connectToServer(path);
@@ -540,7 +541,8 @@ void TestStartup::lookupServerOutlastsAHundredPeers()
     LookupServer server;
     QVERIFY(server.Listen(path));
     QStringList received;
-    connect(&server, &LookupServer::keywordReceived, this, [&received](const QString& keyword) { received << keyword; });
+    connect(&server, &LookupServer::keywordReceived, this,
+            [&received](const QString& keyword) { received << keyword; });
 
     std::vector<std::unique_ptr<QLocalSocket>> peers;
     for (int i = 0; i < 100; ++i) {
@@ -556,11 +558,13 @@ void TestStartup::lookupServerOutlastsAHundredPeers()
         });
         peers.push_back(std::move(peer));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(std::all_of(peers.begin(), peers.end(),
-                                         [](const auto& peer) { return peer->state() == QLocalSocket::UnconnectedState; }),
-                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::all_of(peers.begin(), peers.end(),
+                    [](const auto& peer) { return peer->state() == QLocalSocket::UnconnectedState; }),
+        10000);
     QVERIFY(!received.isEmpty());
-    QVERIFY(std::all_of(received.begin(), received.end(), [](const QString& keyword) { return keyword == "Strength"; }));
+    QVERIFY(
+        std::all_of(received.begin(), received.end(), [](const QString& keyword) { return keyword == "Strength"; }));
     peers.clear();
     QVERIFY(HandToRunningCopy(path, "The Tower"));
     QTRY_COMPARE(received.last(), QStringLiteral("The Tower"));

@@ -56,7 +56,8 @@ public:
         auto program = std::make_unique<QProcess>();
         program->setProcessEnvironment(environment());
         program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        program->start("unshare", QStringList{"-n", "--", QDir(m_root.path()).filePath("app/" + ProgramName)} + arguments);
+        program->start("unshare",
+                       QStringList{"-n", "--", QDir(m_root.path()).filePath("app/" + ProgramName)} + arguments);
         return program;
     }
 

@@ -487,7 +487,8 @@ void TestViews::navigationIconsComeFromOneSet()
     QVERIFY(theme.mkpath("24x24/actions"));
     QFile index(theme.filePath("index.theme"));
     QVERIFY(index.open(QIODevice::WriteOnly));
-    index.write("[Icon Theme]\nName=" + name.toUtf8() + "\nDirectories=24x24/actions\n[24x24/actions]\nSize=24\nType=Fixed\n");
+    index.write("[Icon Theme]\nName=" + name.toUtf8() +
+                "\nDirectories=24x24/actions\n[24x24/actions]\nSize=24\nType=Fixed\n");
     index.close();
     QPixmap picture(24, 24);
     picture.fill(Qt::gray);

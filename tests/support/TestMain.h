@@ -15,7 +15,7 @@
     {                                                                                                                  \
         QApplication app(argc, argv);                                                                                  \
         InstallMainWindow();                                                                                           \
-        /* The windows record what they display and keep their size: never in the user's own files. */                \
+        /* The windows record what they display and keep their size: never in the user's own files. */                 \
         const QTemporaryDir userFiles;                                                                                 \
         setKeptListsFolder(userFiles.path());                                                                          \
         settings::setDirectory(userFiles.path());                                                                      \
@@ -33,7 +33,7 @@
                 "--disable-background-networking --disable-component-update --no-proxy-server");                       \
         QApplication app(argc, argv);                                                                                  \
         InstallMainWindow();                                                                                           \
-        /* The windows record what they display and keep their size: never in the user's own files. */                \
+        /* The windows record what they display and keep their size: never in the user's own files. */                 \
         const QTemporaryDir userFiles;                                                                                 \
         setKeptListsFolder(userFiles.path());                                                                          \
         settings::setDirectory(userFiles.path());                                                                      \

@@ -91,7 +91,8 @@ QString KeptListsFolder()
 {
     if (!overriddenFolder.isEmpty())
         return overriddenFolder;
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)).filePath(QStringLiteral("cardivex"));
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("cardivex"));
 }
 
 QString setKeptListsFolder(const QString& folder) { return std::exchange(overriddenFolder, folder); }
@@ -113,7 +114,8 @@ QString setAsideProblem(const QString& path, const QString& what, const QString&
     const QString aside = setAside(path);
     if (aside.isEmpty())
         return QStringLiteral("%1 could not be read (%2) and was left as it is.").arg(what, why);
-    return QStringLiteral("%1 could not be read (%2); it was set aside as %3.").arg(what, why, QFileInfo(aside).fileName());
+    return QStringLiteral("%1 could not be read (%2); it was set aside as %3.")
+        .arg(what, why, QFileInfo(aside).fileName());
 }
 
 } // namespace

@@ -44,7 +44,8 @@ HistoryMenus::HistoryMenus(QMenuBar* bar, QAction* before, QObject* parent) : QO
 
 void HistoryMenus::Load()
 {
-    const LoadedKeywords history = LoadKeywordList(keptListPath(HistoryFile), QStringLiteral("The history"), RecentKeywords::Most);
+    const LoadedKeywords history =
+        LoadKeywordList(keptListPath(HistoryFile), QStringLiteral("The history"), RecentKeywords::Most);
     const LoadedKeywords favourites =
         LoadKeywordList(keptListPath(FavouritesFile), QStringLiteral("The favourites"), FavouriteKeywords::Most);
     m_recent = RecentKeywords(history.keywords);

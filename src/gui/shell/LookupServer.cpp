@@ -36,28 +36,32 @@ bool LookupServer::Listen(const QString& path)
 // more than a keyword can be, or stays too long, is cut off and counts for nothing.
 void LookupServer::takeConnection()
 {
+    struct Said {
+        QByteArray bytes;
+        bool cutOff = false;
+    };
     while (QLocalSocket* peer = m_server.nextPendingConnection()) {
-        auto message = std::make_shared<QByteArray>();
-        const auto readMore = [peer, message] {
-            *message += peer->read(MostMessageBytes + 1 - message->size());
-            if (message->size() > MostMessageBytes)
-                peer->abort();
+        auto said = std::make_shared<Said>();
+        const auto cutOff = [peer, said] {
+            said->cutOff = true;
+            peer->abort();
+        };
+        const auto readMore = [peer, said, cutOff] {
+            said->bytes += peer->read(MostMessageBytes + 1 - said->bytes.size());
+            if (said->bytes.size() > MostMessageBytes)
+                cutOff();
         };
         connect(peer, &QLocalSocket::readyRead, this, readMore);
-        connect(peer, &QLocalSocket::disconnected, this, [this, peer, message, readMore] {
-            readMore();
-            if (message->size() <= MostMessageBytes) {
-                if (const std::optional<QString> keyword = KeywordFromOutside(*message))
+        connect(peer, &QLocalSocket::disconnected, this, [this, peer, said, readMore] {
+            if (!said->cutOff)
+                readMore();
+            if (!said->cutOff) {
+                if (const std::optional<QString> keyword = KeywordFromOutside(said->bytes))
                     emit keywordReceived(*keyword);
             }
             peer->deleteLater();
         });
-        QTimer::singleShot(PeerMs, peer, [peer, message] {
-            message->fill('x', MostMessageBytes + 1);
-            peer->abort();
-        });
-        if (peer->state() != QLocalSocket::ConnectedState)
-            emit peer->disconnected();
+        QTimer::singleShot(PeerMs, peer, cutOff);
     }
 }
 
