@@ -38,8 +38,7 @@ HistoryMenus::HistoryMenus(QMenuBar* bar, QAction* before, QObject* parent) : QO
     connect(mnuFavourites, &QMenu::aboutToShow, this, &HistoryMenus::fillFavouritesMenu);
     connect(mnuClearHistory, &QAction::triggered, this, &HistoryMenus::mnuClearHistory_Click);
     connect(mnuFavourite, &QAction::triggered, this, &HistoryMenus::mnuFavourite_Click);
-    fillHistoryMenu();
-    fillFavouritesMenu();
+    updateFavouriteEntry();
 }
 
 void HistoryMenus::Load()
@@ -54,8 +53,6 @@ void HistoryMenus::Load()
         if (!problem.isEmpty())
             emit problemFound(problem);
     }
-    fillHistoryMenu();
-    fillFavouritesMenu();
 }
 
 void HistoryMenus::Record(const QString& keyword)
@@ -63,8 +60,7 @@ void HistoryMenus::Record(const QString& keyword)
     m_shown = keyword;
     m_recent.Record(keyword);
     save(HistoryFile, m_recent.keywords());
-    fillHistoryMenu();
-    fillFavouritesMenu();
+    updateFavouriteEntry();
 }
 
 void HistoryMenus::mnuFavourite_Click()
@@ -73,14 +69,13 @@ void HistoryMenus::mnuFavourite_Click()
         return;
     m_favourites.Toggle(m_shown);
     save(FavouritesFile, m_favourites.keywords());
-    fillFavouritesMenu();
+    updateFavouriteEntry();
 }
 
 void HistoryMenus::mnuClearHistory_Click()
 {
     m_recent.Clear();
     save(HistoryFile, m_recent.keywords());
-    fillHistoryMenu();
 }
 
 void HistoryMenus::fillHistoryMenu()
@@ -92,12 +87,17 @@ void HistoryMenus::fillHistoryMenu()
     mnuClearHistory->setEnabled(!m_recent.keywords().isEmpty());
 }
 
-void HistoryMenus::fillFavouritesMenu()
+// Ctrl+D acts on the keyword shown, so its entry follows that keyword while the menu is closed.
+void HistoryMenus::updateFavouriteEntry()
 {
-    mnuFavourites->clear();
     const bool marked = m_favourites.Contains(m_shown);
     mnuFavourite->setText(marked ? QStringLiteral("Remove from &Favourites") : QStringLiteral("Add to &Favourites"));
     mnuFavourite->setEnabled(!m_shown.isEmpty());
+}
+
+void HistoryMenus::fillFavouritesMenu()
+{
+    mnuFavourites->clear();
     mnuFavourites->addAction(mnuFavourite);
     mnuFavourites->addSeparator();
     addKeywordEntries(mnuFavourites, m_favourites.keywords());

@@ -40,8 +40,10 @@ signals:
     void problemFound(const QString& problem);
 
 private:
+    // The menus are filled as they open.
     void fillHistoryMenu();
     void fillFavouritesMenu();
+    void updateFavouriteEntry();
     void addKeywordEntries(QMenu* menu, const QStringList& keywords);
     void save(const QString& name, const QStringList& keywords);
 

@@ -320,8 +320,8 @@ void KeywordPanel::DisplayKeyword(const QString& term)
         return;
     optExact->setChecked(true);
     txtKey->setText(term);
-    m_keywords->ShowRows(index, index->ExactMatches(TrimSpaces(term).toLower()));
-    lookUpAndShow(*index, TrimSpaces(term));
+    listMatches(index, false);
+    lookUpAndShow(*index, TrimSpaces(txtKey->text()));
 }
 
 void KeywordPanel::cmdDisplay_Click()
