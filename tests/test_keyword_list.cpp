@@ -1,4 +1,6 @@
+#include "core/dictionary/Connection.h"
 #include "core/dictionary/modDB.h"
+#include "core/lookup/KeywordIndexCache.h"
 #include "core/platform/twips.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "support/Fixtures.h"
@@ -9,6 +11,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
+#include <sqlcipher/sqlite3.h>
 
 namespace {
 
@@ -23,6 +26,8 @@ private slots:
     void loadListsEveryKeywordInTableOrder();
     void loadSkipsRowsWithoutKeyword();
     void loadOfUnreadableDictionaryLeavesListEmpty();
+    void listFillsWhenReadLands_data();
+    void listFillsWhenReadLands();
     void clickCopiesSelectedKeyword();
     void clickWithoutSelectionKeepsText();
     void changeRefillsOnlyWhenBlank_data();
@@ -71,6 +76,47 @@ void TestKeywordList::loadOfUnreadableDictionaryLeavesListEmpty()
     KeywordPanel panel;
     panel.LoadKeywords();
     QCOMPARE(panel.lstKeys->model()->rowCount(), 0);
+    QVERIFY(boxes.shown().isEmpty());
+}
+
+void TestKeywordList::listFillsWhenReadLands_data()
+{
+    QTest::addColumn<QString>("entered"); // typed and entered before the read lands; empty: nothing
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("nothing asked") << QString() << Keys;
+    QTest::newRow("search asked") << QStringLiteral("ace") << QStringList{"Ace of Cups", "Ace of Cups"};
+}
+
+// The read start-up began is still under way when the window loads (here another program's lock
+// holds it back): the list stays empty, and fills with every keyword once the read lands. A search
+// asked for before then waits for the whole read, and its answer stays.
+void TestKeywordList::listFillsWhenReadLands()
+{
+    QFETCH(QString, entered);
+    QFETCH(QStringList, listed);
+    TempAppDir dir;
+    dir.writeDictionary(rowsWithKeys(Keys));
+    std::unique_ptr<Connection> writer;
+    QVERIFY(OpenConnection(writer, dir.dictionaryPath()));
+    QCOMPARE(sqlite3_exec(writer->handle(), "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    KeywordIndexCache::ReadAhead(dir.dictionaryPath());
+    FakeMessageBoxes boxes;
+    KeywordPanel panel;
+
+    panel.LoadKeywords();
+    QVERIFY(KeywordIndexCache::ReadingAhead(dir.dictionaryPath()));
+    QCOMPARE(panel.lstKeys->model()->rowCount(), 0);
+    QCOMPARE(panel.lstKeys->columnWidth(0), twips::toPixels(2775 - 200));
+    writer->RollbackTrans();
+    if (!entered.isEmpty()) {
+        panel.txtKey->setText(entered);
+        QTest::keyClick(panel.txtKey, Qt::Key_Return);
+        QCOMPARE(listedKeywords(*panel.lstKeys), listed);
+    }
+
+    QTRY_VERIFY(!KeywordIndexCache::ReadingAhead(dir.dictionaryPath()));
+    QTest::qWait(50); // the list's next look at the read
+    QCOMPARE(listedKeywords(*panel.lstKeys), listed);
     QVERIFY(boxes.shown().isEmpty());
 }
 

@@ -405,7 +405,7 @@ void TestStartup::startAsksReminderAndTakesConnectionBeforeMainWindow()
     QCOMPARE(storedReminderText(), DateText(Today));
     QVERIFY(forms::loaded<MDI>());
     QVERIFY(forms::form<MDI>().isVisible());
-    QCOMPARE(forms::form<MDI>().picLeft->lstKeys->model()->rowCount(), int(keys.size()));
+    QTRY_COMPARE(forms::form<MDI>().picLeft->lstKeys->model()->rowCount(), int(keys.size()));
 }
 
 void TestStartup::reminder_data()

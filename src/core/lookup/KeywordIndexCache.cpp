@@ -3,6 +3,7 @@
 #include "core/dictionary/modDB.h"
 
 #include <QFile>
+#include <chrono>
 #include <future>
 #include <sys/stat.h>
 
@@ -59,6 +60,13 @@ void KeywordIndexCache::ReadAhead(const QString& path)
         (void)cache->reread(path, stampOf(path));
         return cache;
     });
+}
+
+bool KeywordIndexCache::ReadingAhead(const QString& path)
+{
+    const ReadAheadSlot& slot = readAheadSlot();
+    return slot.result.valid() && slot.path == path &&
+           slot.result.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }
 
 void KeywordIndexCache::adoptReadAhead(const QString& path)

@@ -22,6 +22,9 @@ public:
     // derivation included, while the application connects to the display. The worker makes no
     // QObject, so it may run before the application object exists.
     static void ReadAhead(const QString& path);
+    // Whether a read of `path` started ahead is still under way. A cache asked for that file
+    // before then waits for the whole read.
+    static bool ReadingAhead(const QString& path);
 
 private:
     // What the file system says about the file: enough to see it replaced or rewritten.

@@ -16,6 +16,8 @@ public:
 
     void ShowAll(std::shared_ptr<const KeywordIndex> index);
     void ShowRows(std::shared_ptr<const KeywordIndex> index, std::vector<int> rows);
+    // Whether the list was given keywords (none, maybe) since it was made empty.
+    bool isFilled() const { return m_index != nullptr; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;

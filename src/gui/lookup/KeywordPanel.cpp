@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QTreeView>
 #include <QValidator>
 
@@ -29,6 +30,9 @@ const QString EnterTermMessage = QStringLiteral("Please Enter Search Term");
 const QString NotFoundMessage = QStringLiteral("Keyword not found - Please search in google\r"
                                                "Or write to us so that we can add the term in our dictionary");
 constexpr int EnterKey = 13;
+// How often the list looks whether the dictionary's read has landed: often enough that the user
+// sees no wait beyond the read's own.
+constexpr int ReadWatchMs = 10;
 
 // The keyword box holds one line. The box keeps pasted line breaks, which a web page's search
 // field then drops, running the words on either side together: each becomes a space instead.
@@ -84,6 +88,7 @@ void KeywordPanel::connectHandlers()
     // A list that changes is no longer the answer the links stood for.
     connect(m_keywords, &QAbstractItemModel::modelReset, picNearest, &QWidget::hide);
     connect(picNearest, &NearestKeywordLinks::chosen, this, &KeywordPanel::DisplayKeyword);
+    connect(m_readWatch, &QTimer::timeout, this, &KeywordPanel::listKeywordsOnceRead);
 }
 
 bool KeywordPanel::eventFilter(QObject* watched, QEvent* event)
@@ -145,6 +150,8 @@ void KeywordPanel::createControls()
     lstKeys->header()->setStretchLastSection(false);
     lstKeys->header()->setSectionResizeMode(QHeaderView::Interactive);
     lstKeys->setColumnWidth(0, twips::toPixels(1440));
+    m_readWatch = new QTimer(this);
+    m_readWatch->setInterval(ReadWatchMs);
 
     cmdDisplay = new QPushButton(QStringLiteral("&Display"), this);
     // Over the empty list's top, so that it reads as the list's answer and Tab reaches it from
@@ -179,13 +186,35 @@ void KeywordPanel::placeControls()
 
 void KeywordPanel::LoadKeywords()
 {
-    // A dictionary that cannot be read at load leaves the list empty; the window still opens,
-    // and start-up has told the user why.
+    lstKeys->setColumnWidth(0, twips::toPixels(twips::fromPixels(lstKeys->width()) - 200));
+    // A large dictionary may still be being read when the window is ready: the window shows at
+    // once, and its list fills the moment the read lands. A search or a display asked for before
+    // then waits for the whole read (readDictionary), so none ever acts on part of the keywords.
+    if (KeywordIndexCache::ReadingAhead(DataFilePath())) {
+        m_readWatch->start();
+        return;
+    }
+    listEveryKeyword();
+}
+
+// A dictionary that cannot be read at load leaves the list empty; the window still opens, and
+// start-up has told the user why.
+void KeywordPanel::listEveryKeyword()
+{
     std::shared_ptr<const KeywordIndex> index;
     if (!m_dictionary.Current(DataFilePath(), index))
         index.reset();
     m_keywords->ShowAll(index);
-    lstKeys->setColumnWidth(0, twips::toPixels(twips::fromPixels(lstKeys->width()) - 200));
+}
+
+void KeywordPanel::listKeywordsOnceRead()
+{
+    if (KeywordIndexCache::ReadingAhead(DataFilePath()))
+        return;
+    m_readWatch->stop();
+    // A search or a display that waited for the read has listed its own answer already.
+    if (!m_keywords->isFilled())
+        listEveryKeyword();
 }
 
 void KeywordPanel::ShowKeywords(const QStringList& keywords)

@@ -13,6 +13,7 @@ class QLineEdit;
 class QModelIndex;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 class QTreeView;
 
 // The keyword panel on the left of the main window: the search options, the keyword box
@@ -22,7 +23,8 @@ class KeywordPanel : public QWidget {
 public:
     explicit KeywordPanel(QWidget* parent = nullptr);
 
-    // The list part of the main window's load: every keyword, then the column width.
+    // The list part of the main window's load: the column width, and every keyword, as soon as
+    // the dictionary's read has finished.
     void LoadKeywords();
     // Replaces the list's items with `keywords`, in their order; no item is selected.
     void ShowKeywords(const QStringList& keywords);
@@ -79,6 +81,8 @@ private:
     void placeControls();
     void connectHandlers();
 
+    void listEveryKeyword();
+    void listKeywordsOnceRead();
     void selectRow(const QModelIndex& row);
     void selectKeyboardRow(Qt::FocusReason reason);
     bool readDictionary(std::shared_ptr<const KeywordIndex>& index);
@@ -93,5 +97,7 @@ private:
     void offerNearestKeywords(const KeywordIndex& index);
 
     KeywordListModel* m_keywords;
+    // Watches a read of the dictionary that start-up began, until it lands in the list.
+    QTimer* m_readWatch;
     KeywordIndexCache m_dictionary;
 };
