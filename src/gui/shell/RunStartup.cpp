@@ -97,8 +97,11 @@ void RunStartup(const QString& keyword)
     // is empty.
     if (Status readable = CheckDictionary(dictionary); !readable)
         msgbox::MsgBox(UnreadableDictionaryMessage.arg(readable.error()), msgbox::vbInformation);
+    // The home view starts loading its page before the main window shows, so the page loads
+    // while the window is laid out and drawn.
+    frmMain& homeView = forms::form<frmMain>();
     mainWindow.ShowAtStart();
-    forms::form<frmMain>().show();
+    homeView.show();
     // Showing the home view moved the focus into its page; a user types a keyword first.
     mainWindow.picLeft->FocusKeywordBox();
     if (!keyword.isEmpty())
