@@ -1,8 +1,9 @@
-// Start-up time: from process start to the main window shown with its list filled, against a bare
-// web view started the same way, in turn within one run, with 1,000 to 1,000,000 keywords. Both
-// are online: every http address they ask for reaches a loopback server in this process (through
-// Chromium's proxy setting), which serves the maker's home page. Each program prints "ready" and
-// its peak resident memory at its mark (see startup_probe.cpp and bare_webview.cpp).
+// Start-up time: from process start to the main window shown, to its list holding every keyword
+// and to the home page loaded, against a bare web view started the same way (shown, page loaded),
+// in turn within one run, with 1,000 to 1,000,000 keywords. Both are online: every http address
+// they ask for reaches a loopback server in this process (through Chromium's proxy setting),
+// which serves the maker's home page. Each program prints each mark's name and its peak resident
+// memory as it reaches it (see startup_probe.cpp and bare_webview.cpp).
 //
 // Run it on a display, e.g.  xvfb-run -a build/bench/bench_startup
 // Without one the programs run offscreen, with home, settings and runtime folders of their own.
@@ -22,7 +23,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -78,41 +81,35 @@ struct Reading {
     double peakMegabytes = 0;
 };
 
-// Runs `program` until it says "ready", answering its page requests meanwhile; nothing when it
-// never says so.
-std::optional<Reading> readingOf(const Workplace& workplace, const QString& program, const QStringList& arguments)
+// Each mark a program reported, by name.
+using Readings = std::map<std::string, Reading>;
+
+// Runs `program` until it ends, answering its page requests meanwhile, with the moment of each
+// mark it reported; it ends itself after its last mark.
+Readings readingsOf(const Workplace& workplace, const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.setProcessEnvironment(workplace.environment());
     process.setStandardErrorFile(QProcess::nullDevice());
-    std::optional<Reading> reading;
+    Readings readings;
     QEventLoop loop;
     QElapsedTimer clock;
     QObject::connect(&process, &QProcess::readyReadStandardOutput, &loop, [&] {
-        while (!reading && process.canReadLine()) {
+        while (process.canReadLine()) {
             const QList<QByteArray> words = process.readLine().trimmed().split(' ');
-            if (words.value(0) == "ready")
-                reading = Reading{clock.nsecsElapsed() / 1e9, words.value(1).toDouble() / 1024};
+            readings[words.value(0).toStdString()] = {clock.nsecsElapsed() / 1e9, words.value(1).toDouble() / 1024};
         }
-        if (reading)
-            loop.quit();
     });
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
     QTimer::singleShot(ReadyTimeoutMs, &loop, &QEventLoop::quit);
     clock.start();
     process.start(program, arguments);
     loop.exec();
-    // The program closes itself after its mark; it may still ask for pages until then.
-    if (process.state() != QProcess::NotRunning) {
-        QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-        QTimer::singleShot(ReadyTimeoutMs, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
     if (process.state() != QProcess::NotRunning) {
         process.kill();
         process.waitForFinished();
     }
-    return reading;
+    return readings;
 }
 
 double median(std::vector<double> values)
@@ -121,31 +118,41 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// The four programs of one round, each at its mark.
-enum Run { CardivexShown, CardivexLoaded, BareShown, BareLoaded, Runs };
+// The marks of one round: each program's, by the program's name and the mark's.
+enum Mark { CardivexShown, CardivexListed, CardivexLoaded, BareShown, BareLoaded, Marks };
+constexpr const char* MarkNames[Marks] = {"cardivex_shown", "cardivex_listed", "cardivex_loaded", "bare_shown",
+                                          "bare_loaded"};
 
 struct Round {
-    std::optional<Reading> readings[Runs];
+    std::optional<Reading> readings[Marks];
     bool complete() const
     {
         return std::all_of(std::begin(readings), std::end(readings), [](const auto& r) { return r.has_value(); });
     }
 };
 
+std::optional<Reading> markOf(const Readings& readings, const char* name)
+{
+    const auto found = readings.find(name);
+    return found == readings.end() ? std::nullopt : std::optional<Reading>(found->second);
+}
+
+// The bare view and the program in turn, each started afresh.
 Round runRound(const Workplace& workplace, int keywords)
 {
-    const QString home = HomePageAddress();
-    const QString count = QString::number(keywords);
+    const Readings bare = readingsOf(workplace, QStringLiteral(BARE_WEBVIEW), {HomePageAddress()});
+    const Readings cardivex = readingsOf(workplace, workplace.probe(), {QString::number(keywords)});
     Round round;
-    round.readings[BareLoaded] = readingOf(workplace, QStringLiteral(BARE_WEBVIEW), {"loaded", home});
-    round.readings[CardivexShown] = readingOf(workplace, workplace.probe(), {count, "shown"});
-    round.readings[BareShown] = readingOf(workplace, QStringLiteral(BARE_WEBVIEW), {"shown", home});
-    round.readings[CardivexLoaded] = readingOf(workplace, workplace.probe(), {count, "loaded"});
+    round.readings[BareShown] = markOf(bare, "shown");
+    round.readings[BareLoaded] = markOf(bare, "loaded");
+    round.readings[CardivexShown] = markOf(cardivex, "shown");
+    round.readings[CardivexListed] = markOf(cardivex, "listed");
+    round.readings[CardivexLoaded] = markOf(cardivex, "loaded");
     return round;
 }
 
-// Manual time is the program's to its window shown with the list filled; the counters give the
-// median, fastest and slowest of all four, the ratios and the peak memory of each main process.
+// Manual time is the program's to its window shown; the counters give the median, fastest and
+// slowest of every mark, the ratios to the bare view and the peak memory of each main process.
 void BM_StartupAgainstBareWebView(benchmark::State& state)
 {
     const int keywords = int(state.range(0));
@@ -155,7 +162,7 @@ void BM_StartupAgainstBareWebView(benchmark::State& state)
         return;
     }
     runRound(workplace, keywords); // the first start of each fills the caches the later ones find
-    std::vector<double> seconds[Runs], peaks[Runs];
+    std::vector<double> seconds[Marks], peaks[Marks];
     for (auto _ : state) {
         const Round round = runRound(workplace, keywords);
         if (!round.complete()) {
@@ -163,9 +170,9 @@ void BM_StartupAgainstBareWebView(benchmark::State& state)
             return;
         }
         state.SetIterationTime(round.readings[CardivexShown]->seconds);
-        for (int run = 0; run < Runs; ++run) {
-            seconds[run].push_back(round.readings[run]->seconds);
-            peaks[run].push_back(round.readings[run]->peakMegabytes);
+        for (int mark = 0; mark < Marks; ++mark) {
+            seconds[mark].push_back(round.readings[mark]->seconds);
+            peaks[mark].push_back(round.readings[mark]->peakMegabytes);
         }
     }
     // Error pages finish loading too: the home page must really have come from the server.
@@ -173,13 +180,12 @@ void BM_StartupAgainstBareWebView(benchmark::State& state)
         state.SkipWithError("no program asked the loopback server for the home page");
         return;
     }
-    const char* names[Runs] = {"cardivex_shown", "cardivex_loaded", "bare_shown", "bare_loaded"};
-    for (int run = 0; run < Runs; ++run) {
-        const std::string name = names[run];
-        state.counters[name + "_ms"] = median(seconds[run]) * 1000;
-        state.counters[name + "_min_ms"] = Fastest(seconds[run]) * 1000;
-        state.counters[name + "_max_ms"] = Slowest(seconds[run]) * 1000;
-        state.counters[name + "_peak_MB"] = Slowest(peaks[run]);
+    for (int mark = 0; mark < Marks; ++mark) {
+        const std::string name = MarkNames[mark];
+        state.counters[name + "_ms"] = median(seconds[mark]) * 1000;
+        state.counters[name + "_min_ms"] = Fastest(seconds[mark]) * 1000;
+        state.counters[name + "_max_ms"] = Slowest(seconds[mark]) * 1000;
+        state.counters[name + "_peak_MB"] = Slowest(peaks[mark]);
     }
     state.counters["ratio_shown"] = median(seconds[CardivexShown]) / median(seconds[BareShown]);
     state.counters["ratio_loaded"] = median(seconds[CardivexLoaded]) / median(seconds[BareLoaded]);

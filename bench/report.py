@@ -47,17 +47,19 @@ def timed_rows(table):
 
 
 def startup_rows(path):
-    """The program beside a bare web view: to the window shown, to the page loaded, peak memory."""
+    """The program beside a bare web view: to the window shown, to its list holding every keyword
+    (beside the bare view shown), to the page loaded, and the peak memory at each."""
     with open(path) as file:
         runs = [run for run in json.load(file)["benchmarks"] if "cardivex_shown_ms" in run]
+    bare_mark = {"shown": "shown", "listed": "shown", "loaded": "loaded"}
     for run in sorted(runs, key=lambda run: int(run["run_name"].split("/")[1])):
         size = int(run["run_name"].split("/")[1])
-        for mark in ("shown", "loaded"):
+        for mark, bare in bare_mark.items():
             program = f"cardivex_{mark}"
             yield (f"Start-{mark}", size, run[program + "_ms"],
-                   (run[program + "_min_ms"], run[program + "_max_ms"]), run[f"bare_{mark}_ms"])
-        for mark in ("shown", "loaded"):
-            yield (f"PeakMB-{mark}", size, run[f"cardivex_{mark}_peak_MB"], None, run[f"bare_{mark}_peak_MB"])
+                   (run[program + "_min_ms"], run[program + "_max_ms"]), run[f"bare_{bare}_ms"])
+        for mark, bare in bare_mark.items():
+            yield (f"PeakMB-{mark}", size, run[f"cardivex_{mark}_peak_MB"], None, run[f"bare_{bare}_peak_MB"])
 
 
 def number(value):

@@ -1,6 +1,6 @@
-// The program as a user starts it, plus a probe that reports the moment the window the user waits
-// for is ready. Its arguments: the number of keywords the list must hold, then "shown" (the window
-// on screen with its list filled) or "loaded" (and the home view's first page loaded too).
+// The program as a user starts it, plus a probe that reports the moments the user waits for:
+// the main window on screen ("shown"), its list holding every keyword ("listed") and the home
+// view's first page loaded ("loaded"). Its argument: the number of keywords the list must hold.
 
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/platform/forms.h"
@@ -11,21 +11,24 @@
 #include "gui/views/WebBrowser.h"
 #include "ReadinessProbe.h"
 
-#include <QApplication>
 #include <QTreeView>
+#include <QApplication>
 #include <QWindow>
 
 namespace {
 
-// The main window is on screen with its list filled, and the home view has loaded, which is
-// when it asks its browser for the first page.
-bool mainWindowShown(int keywords)
+bool mainWindowShown()
 {
-    if (!forms::loaded<MDI>() || !forms::loaded<frmMain>())
+    if (!forms::loaded<MDI>())
         return false;
-    MDI& main = forms::form<MDI>();
-    return main.windowHandle() && main.windowHandle()->isExposed() &&
-           main.picLeft->lstKeys->model()->rowCount() == keywords;
+    const MDI& main = forms::form<MDI>();
+    return main.windowHandle() && main.windowHandle()->isExposed();
+}
+
+// Listed only once shown: the list the user sees.
+bool keywordsListed(int keywords)
+{
+    return mainWindowShown() && forms::form<MDI>().picLeft->lstKeys->model()->rowCount() == keywords;
 }
 
 // Whether the home view has finished its first page; it starts watching once the view exists.
@@ -52,15 +55,11 @@ int main(int argc, char* argv[])
     ReadDictionaryAhead();
     QApplication app(argc, argv);
     const int keywords = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 0;
-    const bool untilLoaded = argc > 2 && qstrcmp(argv[2], "loaded") == 0;
     HomePageWatch homePage;
-    ReadinessProbe probe(
-        [&] {
-            // Asked first, so the watch starts as soon as the home view exists.
-            const bool pageDone = !untilLoaded || homePage.loaded();
-            return pageDone && mainWindowShown(keywords);
-        },
-        &UnloadAllForms);
+    ReadinessProbe probe({{"shown", mainWindowShown},
+                          {"listed", [keywords] { return keywordsListed(keywords); }},
+                          {"loaded", [&homePage] { return homePage.loaded(); }}},
+                         &UnloadAllForms);
     app.installEventFilter(&probe);
     RunStartup();
     return app.exec();
