@@ -8,6 +8,7 @@
 #include "core/history/KeywordLists.h"
 #include "core/platform/runtime.h"
 #include "core/platform/settings.h"
+#include "gui/lookup/KeywordListView.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/lookup/NearestKeywordLinks.h"
 #include "gui/platform/forms.h"
@@ -27,7 +28,6 @@
 #include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeView>
 #include <algorithm>
 #include <cstring>
 

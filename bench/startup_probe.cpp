@@ -2,6 +2,7 @@
 // the main window on screen ("shown"), its list holding every keyword ("listed") and the home
 // view's first page loaded ("loaded"). Its argument: the number of keywords the list must hold.
 
+#include "gui/lookup/KeywordListView.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/platform/forms.h"
 #include "gui/platform/modHelp.h"
@@ -11,7 +12,6 @@
 #include "gui/views/WebBrowser.h"
 #include "ReadinessProbe.h"
 
-#include <QTreeView>
 #include <QApplication>
 #include <QWindow>
 

@@ -6,6 +6,7 @@
 #include "core/platform/connectivity.h"
 #include "core/platform/twips.h"
 #include "gui/history/HistoryMenus.h"
+#include "gui/lookup/KeywordListView.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/platform/ClickableLabel.h"
 #include "gui/platform/forms.h"
@@ -28,7 +29,6 @@
 #include <QToolBar>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QTreeView>
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "gui/history/HistoryMenus.h"
+#include "gui/lookup/KeywordListView.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/platform/ClickableLabel.h"
 #include "gui/platform/forms.h"
@@ -17,7 +18,6 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QToolBar>
-#include <QTreeView>
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "core/common/ProgramState.h"
 #include "core/history/KeywordLists.h"
 #include "gui/history/HistoryMenus.h"
+#include "gui/lookup/KeywordListView.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/platform/forms.h"
 #include "gui/shell/MDI.h"
@@ -17,7 +18,6 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeView>
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "core/dictionary/modDB.h"
 #include "core/lookup/KeywordIndexCache.h"
 #include "core/platform/twips.h"
+#include "gui/lookup/KeywordListView.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "support/Fixtures.h"
 #include "support/WindowFixtures.h"
@@ -10,7 +11,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
-#include <QTreeView>
 #include <sqlcipher/sqlite3.h>
 
 namespace {

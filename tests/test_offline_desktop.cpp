@@ -2,6 +2,7 @@
 // on_desktop.sh runs this program there).
 
 #include "core/platform/connectivity.h"
+#include "gui/lookup/KeywordListView.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/platform/forms.h"
 #include "gui/shell/MDI.h"
@@ -14,7 +15,6 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
-#include <QTreeView>
 
 namespace {
 
@@ -66,7 +66,7 @@ void TestOfflineDesktop::doubleClickMovesNoControl()
     QTest::qWait(1000); // the window manager's last word on the new window
     const ControlPlaces before = controlPlaces(mdi);
 
-    QTreeView& list = *mdi.picLeft->lstKeys;
+    KeywordListView& list = *mdi.picLeft->lstKeys;
     doubleClickAt(list.viewport()->mapToGlobal(list.visualRect(list.model()->index(0, 0)).center()));
     QTRY_COMPARE(mdi.picLeft->txtKey->text(), "The Tower");
     QTest::qWait(1000); // and its word on the window made anew

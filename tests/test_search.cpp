@@ -1,5 +1,6 @@
 #include "core/common/ProgramState.h"
 #include "core/common/SiteAddresses.h"
+#include "gui/lookup/KeywordListView.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/lookup/NearestKeywordLinks.h"
 #include "gui/platform/ClickableLabel.h"
@@ -22,7 +23,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-#include <QTreeView>
 
 namespace {
 
@@ -453,7 +453,7 @@ void TestSearch::doubleClickRunsTheFoundTest()
     if (typed == "zzz")
         panel().ShowKeywords({});
     choose(Mode::Web);
-    QTreeView& list = *panel().lstKeys;
+    KeywordListView& list = *panel().lstKeys;
     QPoint where(5, list.viewport()->height() - 5);
     if (!clicked.isEmpty()) {
         select(clicked);

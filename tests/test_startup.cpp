@@ -5,6 +5,7 @@
 #include "core/platform/runtime.h"
 #include "core/platform/settings.h"
 #include "core/shell/CommandLine.h"
+#include "gui/lookup/KeywordListView.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/platform/forms.h"
 #include "gui/platform/modHelp.h"
@@ -24,7 +25,6 @@
 #include <QRandomGenerator>
 #include <QSysInfo>
 #include <QTest>
-#include <QTreeView>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>

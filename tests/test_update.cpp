@@ -3,6 +3,7 @@
 #include "core/lookup/KeywordIndexCache.h"
 #include "core/platform/twips.h"
 #include "core/update/DictionaryMerge.h"
+#include "gui/lookup/KeywordListView.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/platform/filedialog.h"
 #include "gui/platform/forms.h"
@@ -25,7 +26,6 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
-#include <QTreeView>
 
 #include <csignal>
 #include <sys/resource.h>

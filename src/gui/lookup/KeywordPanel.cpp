@@ -6,6 +6,7 @@
 #include "core/platform/twips.h"
 #include "core/views/BrowserAddress.h"
 #include "gui/lookup/KeywordListModel.h"
+#include "gui/lookup/KeywordListView.h"
 #include "gui/lookup/NearestKeywordLinks.h"
 #include "gui/platform/ClickableLabel.h"
 #include "gui/platform/controls.h"
@@ -15,13 +16,11 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <QTreeView>
 #include <QValidator>
 
 namespace {
@@ -63,11 +62,11 @@ void KeywordPanel::connectHandlers()
     // The web views search for whatever the box holds; they read it from the program's state.
     KeywordText = txtKey->text();
     connect(txtKey, &QLineEdit::textChanged, this, [](const QString& text) { KeywordText = text; });
-    connect(lstKeys, &QTreeView::clicked, this, &KeywordPanel::lstKeys_Click);
+    connect(lstKeys, &QAbstractItemView::clicked, this, &KeywordPanel::lstKeys_Click);
     // Activation is a double click on an item, or Enter on the list for keyboard users: it acts
     // on that row, which the user sees. A double click where no item lies (an empty list, or below
     // the last item) is caught by the filter.
-    connect(lstKeys, &QTreeView::activated, this, [this](const QModelIndex& row) {
+    connect(lstKeys, &QAbstractItemView::activated, this, [this](const QModelIndex& row) {
         selectRow(row);
         lstKeys_DblClick();
     });
@@ -141,14 +140,10 @@ void KeywordPanel::createControls()
     Label1->setBuddy(txtKey);
     cmdSearch = new QPushButton(QStringLiteral("&Search"), this);
 
-    lstKeys = new QTreeView(this);
+    lstKeys = new KeywordListView(this);
     m_keywords = new KeywordListModel(lstKeys);
     lstKeys->setModel(m_keywords);
-    lstKeys->setRootIsDecorated(false);
-    lstKeys->setUniformRowHeights(true);
     lstKeys->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstKeys->header()->setStretchLastSection(false);
-    lstKeys->header()->setSectionResizeMode(QHeaderView::Interactive);
     lstKeys->setColumnWidth(0, twips::toPixels(1440));
     m_readWatch = new QTimer(this);
     m_readWatch->setInterval(ReadWatchMs);

@@ -7,6 +7,7 @@
 #include <memory>
 
 class KeywordListModel;
+class KeywordListView;
 class NearestKeywordLinks;
 class QLabel;
 class QLineEdit;
@@ -14,7 +15,6 @@ class QModelIndex;
 class QPushButton;
 class QRadioButton;
 class QTimer;
-class QTreeView;
 
 // The keyword panel on the left of the main window: the search options, the keyword box
 // txtKey, the Search button, the keyword list lstKeys and the Display button.
@@ -41,7 +41,7 @@ public:
     QLabel* Label1;
     QLineEdit* txtKey;
     QPushButton* cmdSearch;
-    QTreeView* lstKeys;
+    KeywordListView* lstKeys;
     QPushButton* cmdDisplay;
     // Under the list after a search or a display found nothing: the nearest keywords.
     NearestKeywordLinks* picNearest;

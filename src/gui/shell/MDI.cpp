@@ -6,6 +6,7 @@
 #include "core/shell/ViewSetting.h"
 #include "core/update/DictionaryMerge.h"
 #include "gui/history/HistoryMenus.h"
+#include "gui/lookup/KeywordListView.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/platform/ClickableLabel.h"
 #include "gui/platform/controls.h"
@@ -32,7 +33,6 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QTreeView>
 #include <QToolButton>
 
 namespace {
