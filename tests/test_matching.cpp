@@ -77,6 +77,7 @@ private slots:
     void trimsOnlySpaces();
     void matchesKeywords_data();
     void matchesKeywords();
+    void givesKeywordsBackAsStored();
     void measuresEditDistanceUpToBound();
     void findsNearestKeywords_data();
     void findsNearestKeywords();
@@ -173,6 +174,20 @@ void TestMatching::matchesKeywords()
     QFETCH(QString, term);
     const KeywordIndex index = KeywordIndex::OfKeywords(Keywords);
     QTEST(keywordsOf(index, wildcard ? index.WildcardMatches(term) : index.ExactMatches(term)), "expected");
+}
+
+// Capitals are kept apart from the lower-cased text, and keywords that are not plain ASCII as
+// they are: every keyword comes back byte for byte, wherever its capitals fall.
+void TestMatching::givesKeywordsBackAsStored()
+{
+    const QStringList stored =
+        Keywords + QStringList{"ALL CAPITALS AND 64 MORE: ABCDEFGHIJKLMNOPQRSTUVWXYZ@[`{ THEN DONE",
+                               "aZ",
+                               "Z",
+                               "ends in Z",
+                               "mixed Ünïcode AND ascii",
+                               "lower"};
+    QCOMPARE(allKeywordsOf(KeywordIndex::OfKeywords(stored)), stored);
 }
 
 // The whole distance table, for comparison.

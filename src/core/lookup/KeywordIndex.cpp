@@ -48,60 +48,85 @@ bool execute(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullpt
 // The row that holds buffer position `at` (the last row starting at or before it), walked to from
 // `row`, which starts at or before it. Hits come in buffer order, so one search walks the rows
 // once: a search from the first row for every hit costs several times the whole search when
-// every keyword matches.
-template <class Spans>
-int rowFrom(const Spans& spans, int row, quint32 at)
+// every keyword matches. `starts` ends with the buffer's end.
+int rowFrom(const std::vector<quint32>& starts, int row, quint32 at)
 {
-    while (size_t(row) + 1 < spans.size() && spans[size_t(row) + 1].start <= at)
+    while (size_t(row) + 2 < starts.size() && starts[size_t(row) + 1] <= at)
         ++row;
     return row;
 }
+
+bool isCapitalLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
 } // namespace
 
 void KeywordIndex::Texts::append(const char* text, int size)
 {
-    spans.push_back({quint32(bytes.size()), text ? size : -1});
-    if (text)
-        bytes.append(text, size);
+    bytes.append(text, size_t(size));
+    starts.push_back(quint32(bytes.size()));
 }
 
-QString KeywordIndex::keyword(int row) const { return QString::fromUtf8(m_keys.data(row), m_keys.size(row)); }
+QString KeywordIndex::keyword(int row) const
+{
+    const auto verbatim = std::lower_bound(m_verbatimRows.begin(), m_verbatimRows.end(), row);
+    if (verbatim != m_verbatimRows.end() && *verbatim == row) {
+        const int at = int(verbatim - m_verbatimRows.begin());
+        return QString::fromUtf8(m_verbatim.data(at), m_verbatim.size(at));
+    }
+    QString text = QString::fromLatin1(m_lowered.data(row), m_lowered.size(row));
+    const quint32 start = m_lowered.starts[size_t(row)];
+    for (int i = 0; i < text.size(); ++i)
+        if (isCapital(start + quint32(i)))
+            text[i] = QChar(text[i].unicode() - 32);
+    return text;
+}
 
 std::optional<QString> KeywordIndex::link(int row) const
 {
-    if (m_links.size(row) < 0)
+    if (!m_hasLink[size_t(row)])
         return std::nullopt;
     return QString::fromUtf8(m_links.data(row), m_links.size(row));
-}
-
-void KeywordIndex::Texts::appendAsciiLowered(const char* text, int size)
-{
-    append(text, size);
-    char* lowered = bytes.data() + spans.back().start;
-    std::transform(lowered, lowered + size, lowered, [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
 }
 
 void KeywordIndex::append(const char* key, int keySize, const char* link, int linkSize)
 {
     // Most keywords are plain ASCII: they are lower-cased byte by byte, without a trip through
     // QString and back.
-    if (isAscii(std::string_view(key, size_t(keySize)))) {
-        m_keys.append(key, keySize);
-        m_lowered.appendAsciiLowered(key, keySize);
-        m_kinds.push_back(CharacterKindsOf(std::string_view(m_lowered.data(size() - 1), size_t(keySize))));
-        m_links.append(link, linkSize);
-        return;
+    if (isAscii(std::string_view(key, size_t(keySize))))
+        appendAscii(key, keySize);
+    else
+        appendVerbatim(key, keySize);
+    m_kinds.push_back(
+        CharacterKindsOf(std::string_view(m_lowered.data(size() - 1), size_t(m_lowered.size(size() - 1)))));
+    m_links.append(link ? link : "", link ? linkSize : 0);
+    m_hasLink.push_back(link != nullptr);
+}
+
+void KeywordIndex::appendAscii(const char* key, int keySize)
+{
+    const quint32 start = quint32(m_lowered.bytes.size());
+    m_lowered.append(key, keySize);
+    m_capitals.resize((m_lowered.bytes.size() + 63) / 64);
+    char* lowered = m_lowered.bytes.data() + start;
+    for (int i = 0; i < keySize; ++i) {
+        if (!isCapitalLetter(lowered[i]))
+            continue;
+        lowered[i] = char(lowered[i] + 32);
+        m_capitals[(start + quint32(i)) / 64] |= quint64(1) << ((start + quint32(i)) % 64);
     }
+}
+
+void KeywordIndex::appendVerbatim(const char* key, int keySize)
+{
     const QString text = QString::fromUtf8(key, keySize);
     const QString lowered = text.toLower();
     if (lowered.size() != text.size())
         m_irregular.push_back(size());
     const QByteArray loweredBytes = lowered.toUtf8();
-    m_keys.append(key, keySize);
+    m_verbatimRows.push_back(size());
+    m_verbatim.append(key, keySize);
     m_lowered.append(loweredBytes.constData(), int(loweredBytes.size()));
-    m_kinds.push_back(CharacterKindsOf(std::string_view(loweredBytes.constData(), size_t(loweredBytes.size()))));
-    m_links.append(link, linkSize);
+    m_capitals.resize((m_lowered.bytes.size() + 63) / 64);
 }
 
 // Every text of the file fits in as many bytes as the file has, and every row takes more than
@@ -112,12 +137,15 @@ void KeywordIndex::append(const char* key, int keySize, const char* link, int li
 void KeywordIndex::reserveFor(qint64 fileBytes)
 {
     constexpr qint64 MinimumRowBytes = 16;
+    const size_t rows = size_t(fileBytes / MinimumRowBytes) + 1;
     try {
-        for (Texts* texts : {&m_keys, &m_lowered, &m_links}) {
+        for (Texts* texts : {&m_lowered, &m_links}) {
             texts->bytes.reserve(size_t(fileBytes));
-            texts->spans.reserve(size_t(fileBytes / MinimumRowBytes));
+            texts->starts.reserve(rows);
         }
-        m_kinds.reserve(size_t(fileBytes / MinimumRowBytes));
+        m_capitals.reserve(size_t(fileBytes) / 64 + 1);
+        m_hasLink.reserve(rows);
+        m_kinds.reserve(rows);
     } catch (const std::bad_alloc&) {
     }
 }
@@ -237,8 +265,8 @@ std::vector<int> KeywordIndex::WildcardMatches(const QString& pattern) const
         if (!hit)
             break;
         const quint32 at = quint32(static_cast<const char*>(hit) - buffer);
-        row = rowFrom(m_lowered.spans, row, at);
-        const quint32 rowEnd = m_lowered.spans[size_t(row)].start + quint32(m_lowered.size(row));
+        row = rowFrom(m_lowered.starts, row, at);
+        const quint32 rowEnd = m_lowered.starts[size_t(row) + 1];
         if (at + quint32(needle.size()) <= rowEnd) {
             rows.push_back(row);
             from = rowEnd;

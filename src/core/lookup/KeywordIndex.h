@@ -14,9 +14,11 @@
 class Connection;
 
 // The keywords of one version of the dictionary, read once and shared by the list fill, Display
-// and both searches. It holds every row whose Key has a value, in table order: the keyword as
-// stored, the keyword lower-cased, and the Link. Texts are kept as UTF-8 in one buffer each, so a
-// million keywords cost tens of megabytes, and a substring search runs over one buffer.
+// and both searches. It holds every row whose Key has a value, in table order: the keyword
+// lower-cased, what it takes to give the keyword back as stored, and the Link. Texts are kept as
+// UTF-8 in one buffer each, so a substring search runs over one buffer. A keyword of plain ASCII,
+// nearly every one, is kept as its lower-cased text and a bit for each letter that was a capital,
+// so a million keywords cost some seventy megabytes.
 class KeywordIndex {
 public:
     // The rows of table tarot on an open connection, with the PRAGMA data_version they were read at.
@@ -25,7 +27,7 @@ public:
     static KeywordIndex OfKeywords(const QStringList& keywords);
 
     // Rows listed: those whose Key has a value.
-    int size() const { return int(m_keys.spans.size()); }
+    int size() const { return int(m_lowered.starts.size()) - 1; }
     // Rows of the table, with or without a Key.
     int rowCount() const { return m_rowCount; }
     QString keyword(int row) const;
@@ -44,31 +46,34 @@ public:
     std::vector<int> NearestKeywords(const QString& term, int most) const;
 
 private:
-    // A text in one of the buffers; `size` < 0 stands for no value.
-    struct Span {
-        quint32 start = 0;
-        qint32 size = -1;
-    };
+    // Texts one after another in one buffer: text i is bytes [starts[i], starts[i + 1]).
     struct Texts {
         std::string bytes;
-        std::vector<Span> spans;
+        std::vector<quint32> starts{0};
         void append(const char* text, int size);
-        void appendAsciiLowered(const char* text, int size);
-        const char* data(int row) const { return bytes.data() + spans[size_t(row)].start; }
-        int size(int row) const { return spans[size_t(row)].size; }
+        const char* data(int i) const { return bytes.data() + starts[size_t(i)]; }
+        int size(int i) const { return int(starts[size_t(i) + 1] - starts[size_t(i)]); }
     };
 
     void reserveFor(qint64 fileBytes);
     void append(const char* key, int keySize, const char* link, int linkSize);
+    void appendAscii(const char* key, int keySize);
+    void appendVerbatim(const char* key, int keySize);
+    bool isCapital(quint32 at) const { return (m_capitals[at / 64] >> (at % 64)) & 1; }
     // Rows whose own keyword text passes `matches`, for what the buffers cannot answer.
     template <class Matches>
     std::vector<int> rowsWhose(Matches matches) const;
     template <class Matches>
     std::vector<int> withIrregularRows(std::vector<int> rows, Matches matches) const;
 
-    Texts m_keys;
     Texts m_lowered;
+    // One bit for each byte of the lower-cased buffer: the keyword has a capital ASCII letter there.
+    std::vector<quint64> m_capitals;
+    // Keywords that are not plain ASCII, as stored, and the rows they belong to, in order.
+    Texts m_verbatim;
+    std::vector<int> m_verbatimRows;
     Texts m_links;
+    std::vector<bool> m_hasLink;
     // Rows whose keyword changes length when lower-cased: they are matched on their own text.
     std::vector<int> m_irregular;
     // The kinds of character each lower-cased keyword holds, for the nearest keywords.
