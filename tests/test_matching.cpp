@@ -78,6 +78,7 @@ private slots:
     void matchesKeywords_data();
     void matchesKeywords();
     void givesKeywordsBackAsStored();
+    void givesLinksBackAsStored();
     void measuresEditDistanceUpToBound();
     void findsNearestKeywords_data();
     void findsNearestKeywords();
@@ -188,6 +189,32 @@ void TestMatching::givesKeywordsBackAsStored()
                                "mixed Ünïcode AND ascii",
                                "lower"};
     QCOMPARE(allKeywordsOf(KeywordIndex::OfKeywords(stored)), stored);
+}
+
+// A link is kept as what it shares with the one before and what follows: every link comes back as
+// stored, wherever the shared part ends, however long it is, and past rows without a link.
+void TestMatching::givesLinksBackAsStored()
+{
+    const QString site = QStringLiteral("https://en.wikipedia.org/wiki/");
+    const QString longPath = site + QString(300, QLatin1Char('x'));
+    std::vector<DictionaryRow> rows;
+    for (int row = 0; row < 40; ++row)
+        rows.push_back({QStringLiteral("Card %1").arg(row), site + QStringLiteral("Card_%1").arg(row), {}});
+    rows[3].Link = std::nullopt;
+    rows[4].Link = QString();
+    rows[5].Link = site + QStringLiteral("Königrufen");
+    rows[6].Link = site + QStringLiteral("Königsruf");
+    rows[20].Link = longPath + QStringLiteral("a");
+    rows[21].Link = longPath + QStringLiteral("b");
+    rows[22].Link = QStringLiteral("https://example.org/");
+    TempAppDir dir;
+    dir.writeDictionary(rows);
+    KeywordIndexCache dictionary;
+    std::shared_ptr<const KeywordIndex> index;
+    QVERIFY(dictionary.Current(dir.dictionaryPath(), index));
+    QCOMPARE(index->size(), int(rows.size()));
+    for (int row = 0; row < index->size(); ++row)
+        QCOMPARE(index->link(row), rows[size_t(row)].Link);
 }
 
 // The whole distance table, for comparison.

@@ -58,6 +58,9 @@ int rowFrom(const std::vector<quint32>& starts, int row, quint32 at)
 
 bool isCapitalLetter(char c) { return c >= 'A' && c <= 'Z'; }
 
+constexpr int LinkRestart = 16;
+constexpr size_t MostSharedBytes = 255;
+
 } // namespace
 
 void KeywordIndex::Texts::append(const char* text, int size)
@@ -85,7 +88,13 @@ std::optional<QString> KeywordIndex::link(int row) const
 {
     if (!m_hasLink[size_t(row)])
         return std::nullopt;
-    return QString::fromUtf8(m_links.data(row), m_links.size(row));
+    std::string text;
+    for (int from = row - row % LinkRestart; from <= row; ++from) {
+        const char* entry = m_links.data(from);
+        text.resize(static_cast<unsigned char>(entry[0]));
+        text.append(entry + 1, size_t(m_links.size(from) - 1));
+    }
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 void KeywordIndex::append(const char* key, int keySize, const char* link, int linkSize)
@@ -98,7 +107,21 @@ void KeywordIndex::append(const char* key, int keySize, const char* link, int li
         appendVerbatim(key, keySize);
     m_kinds.push_back(
         CharacterKindsOf(std::string_view(m_lowered.data(size() - 1), size_t(m_lowered.size(size() - 1)))));
-    m_links.append(link ? link : "", link ? linkSize : 0);
+    appendLink(link, linkSize);
+}
+
+void KeywordIndex::appendLink(const char* link, int linkSize)
+{
+    const std::string_view text = link ? std::string_view(link, size_t(linkSize)) : std::string_view();
+    size_t shared = 0;
+    if ((size() - 1) % LinkRestart != 0) {
+        const size_t most = std::min({text.size(), m_previousLink.size(), MostSharedBytes});
+        while (shared < most && text[shared] == m_previousLink[shared])
+            ++shared;
+    }
+    m_links.bytes.push_back(char(shared));
+    m_links.append(text.data() + shared, int(text.size() - shared));
+    m_previousLink.assign(text);
     m_hasLink.push_back(link != nullptr);
 }
 

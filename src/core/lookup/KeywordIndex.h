@@ -59,6 +59,7 @@ private:
     void append(const char* key, int keySize, const char* link, int linkSize);
     void appendAscii(const char* key, int keySize);
     void appendVerbatim(const char* key, int keySize);
+    void appendLink(const char* link, int linkSize);
     bool isCapital(quint32 at) const { return (m_capitals[at / 64] >> (at % 64)) & 1; }
     // Rows whose own keyword text passes `matches`, for what the buffers cannot answer.
     template <class Matches>
@@ -72,8 +73,12 @@ private:
     // Keywords that are not plain ASCII, as stored, and the rows they belong to, in order.
     Texts m_verbatim;
     std::vector<int> m_verbatimRows;
+    // A link shares most of its text with the one before (the same site, the same path): each is
+    // kept as a byte that says how many bytes it shares with the one before, then the bytes that
+    // follow; every LinkRestart-th link is kept whole, so any link is made from at most that many.
     Texts m_links;
     std::vector<bool> m_hasLink;
+    std::string m_previousLink; // while the index is read
     // Rows whose keyword changes length when lower-cased: they are matched on their own text.
     std::vector<int> m_irregular;
     // The kinds of character each lower-cased keyword holds, for the nearest keywords.
