@@ -2,6 +2,7 @@
 // beside the floor of the same walk over an open, keyed SQLCipher handle, and beside the first open
 // of a file, which pays the key derivation.
 
+#include "BenchMain.h"
 #include "core/dictionary/DictionaryFile.h"
 #include "core/dictionary/modDB.h"
 
@@ -139,3 +140,5 @@ void BM_FirstOpenAndWalk(benchmark::State& state)
 BENCHMARK(BM_FirstOpenAndWalk)->Arg(1000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+CARDIVEX_BENCHMARK_MAIN()

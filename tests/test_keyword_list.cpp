@@ -2,6 +2,7 @@
 #include "core/platform/twips.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "support/Fixtures.h"
+#include "support/TestMain.h"
 #include "support/WindowFixtures.h"
 
 #include <QFile>
@@ -144,5 +145,5 @@ void TestKeywordList::failedRefillSaysWhy()
     QCOMPARE(listedKeywords(*panel.lstKeys), QStringList{"search result"});
 }
 
-QTEST_MAIN(TestKeywordList)
+CARDIVEX_GUI_TEST_MAIN(TestKeywordList)
 #include "test_keyword_list.moc"
