@@ -18,7 +18,6 @@ public:
     {
         qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.path()));
     }
-    QString path() const { return m_dir.path(); }
 
 private:
     QTemporaryDir m_dir;
