@@ -2,6 +2,7 @@
 // child process that reads the file with libmdb and writes a file of ours, its key derived),
 // the read alone in this process, and the floor, mdb-export writing the same rows as CSV.
 #include "AccessWriter.h"
+#include "BenchMain.h"
 #include "MinMax.h"
 #include "core/access/AccessFile.h"
 #include "core/dictionary/modDB.h"
@@ -100,4 +101,4 @@ BENCHMARK(BM_ImportAccess)->Apply(sized);
 BENCHMARK(BM_ReadAccess)->Apply(sized);
 BENCHMARK(BM_FloorImportAccess)->Apply(sized);
 
-BENCHMARK_MAIN();
+CARDIVEX_BENCHMARK_MAIN()

@@ -1,7 +1,10 @@
 // What a click costs: opening the dictionary and walking all its rows, as every handler does, set
-// beside the floor of the same walk over an open, keyed SQLCipher handle, and beside the first open
-// of a file, which pays the key derivation.
+// beside the floor of the same walk over an open, keyed SQLCipher handle; and what the first open
+// of a file in a run costs, which derives the key on a machine that never opened the file and reads
+// it from the store on one that did.
 
+#include "BenchMain.h"
+#include "MinMax.h"
 #include "core/dictionary/DictionaryFile.h"
 #include "core/dictionary/modDB.h"
 
@@ -9,6 +12,7 @@
 #include <sqlcipher/sqlite3.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <map>
@@ -124,18 +128,44 @@ void BM_SqliteWalkFloor(benchmark::State& state)
 }
 BENCHMARK(BM_SqliteWalkFloor)->Arg(1000)->Arg(32768)->Unit(benchmark::kMillisecond);
 
-void BM_FirstOpenAndWalk(benchmark::State& state)
+// An earlier run of the program on this machine opens the file: the tool, which shares this run's
+// cache folder (TempCacheFolder), derives the key and stores it.
+bool openedByAnEarlierRun(const QString& path)
+{
+    QProcess tool;
+    tool.setStandardOutputFile(QProcess::nullDevice());
+    tool.start(QStringLiteral(CARDIVEX_DICT), {QStringLiteral("check"), path});
+    return tool.waitForFinished(60000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+}
+
+// The first open of a file in a run: the key is derived on a machine that never opened the file,
+// and read from the store on one where an earlier run did.
+void BM_FirstOpenAndWalk(benchmark::State& state, bool openedBefore)
 {
     int fileNumber = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = makeDictionary(state.range(0), QStringLiteral("fresh-%1.dll").arg(++fileNumber));
+        const bool ready = !openedBefore || openedByAnEarlierRun(path);
         state.ResumeTiming();
+        if (!ready) {
+            state.SkipWithError("the tool did not open the file");
+            break;
+        }
         if (!openAndWalk(path, state))
             break;
     }
 }
-// Each iteration opens a file never opened before; a few of them are enough to show the cost.
-BENCHMARK(BM_FirstOpenAndWalk)->Arg(1000)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Each repetition opens one new file once, so that the spread of single opens shows.
+void oneNewFileEach(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg(1000)->Iterations(1)->Repetitions(20)->Unit(benchmark::kMillisecond);
+    ReportMinMax(benchmark);
+}
+BENCHMARK_CAPTURE(BM_FirstOpenAndWalk, derived, false)->Apply(oneNewFileEach);
+BENCHMARK_CAPTURE(BM_FirstOpenAndWalk, stored, true)->Apply(oneNewFileEach);
 
 } // namespace
+
+CARDIVEX_BENCHMARK_MAIN()

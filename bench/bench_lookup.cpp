@@ -15,6 +15,7 @@
 #include "gui/platform/modHelp.h"
 #include "gui/platform/msgbox.h"
 #include "gui/shell/MDI.h"
+#include "support/TempCacheFolder.h"
 
 #include <benchmark/benchmark.h>
 
@@ -210,10 +211,12 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     InstallMainWindow();
-    // The keywords displayed and the window's size go to files of the run's own, not the user's.
+    // The keywords displayed, the window's size and the keys of the files opened go to files of the
+    // run's own, not the user's.
     const QTemporaryDir userFiles;
     setKeptListsFolder(userFiles.path());
     settings::setDirectory(userFiles.path());
+    const TempCacheFolder cache;
     msgbox::setHandler([](const msgbox::Box&) { return msgbox::vbOK; });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

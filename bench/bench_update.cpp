@@ -2,6 +2,7 @@
 // runs it (the update file's key derived each time, as the user's merge derives it) beside its
 // floor, the least any program pays for the same merge, and the row-by-row scan it replaced (for
 // each update row, a walk over the dictionary from its first row, each new row stored at once).
+#include "BenchMain.h"
 #include "MinMax.h"
 #include "core/dictionary/Connection.h"
 #include "core/dictionary/DictionaryFile.h"
@@ -249,4 +250,4 @@ BENCHMARK(BM_Merge)->Arg(1000000)->Apply(sized)->Repetitions(3);
 BENCHMARK(BM_FloorMerge)->Arg(1000000)->Apply(sized)->Repetitions(3);
 BENCHMARK(BM_RowByRowScan)->Arg(1000)->Apply(sized)->Repetitions(3);
 
-BENCHMARK_MAIN();
+CARDIVEX_BENCHMARK_MAIN()

@@ -3,6 +3,7 @@
 
 #include "AccessFixtures.h"
 #include "AccessWriter.h"
+#include "support/CoreTestMain.h"
 #include "support/Fixtures.h"
 
 #include "core/access/AccessFile.h"
@@ -273,5 +274,5 @@ void TestAccess::childFailuresAreUnreadableFiles()
     QVERIFY2(timer.elapsed() < 10000, "a hung reader is stopped at its time limit");
 }
 
-QTEST_GUILESS_MAIN(TestAccess)
+CARDIVEX_CORE_TEST_MAIN(TestAccess)
 #include "test_access.moc"

@@ -2,6 +2,7 @@
 #include "core/views/BrowserAddress.h"
 #include "core/views/SearchForm.h"
 #include "core/views/TermPage.h"
+#include "support/CoreTestMain.h"
 #include "support/Fixtures.h"
 
 #include <QRegularExpression>
@@ -140,6 +141,6 @@ void TestAddresses::termPageOffersMatchesAndWebSearch()
     QVERIFY(page.contains("a{color:#8ab4f8}a:visited{color:#551a8b}"));
 }
 
-QTEST_GUILESS_MAIN(TestAddresses)
+CARDIVEX_CORE_TEST_MAIN(TestAddresses)
 
 #include "test_addresses.moc"

@@ -1,9 +1,11 @@
 #include "core/dictionary/Connection.h"
+#include "core/dictionary/DerivedKeys.h"
 #include "core/dictionary/DictionaryFile.h"
 #include "core/dictionary/modDB.h"
 #include "core/lookup/KeywordIndexCache.h"
 #include "core/platform/runtime.h"
 #include "core/update/DictionaryMerge.h"
+#include "support/CoreTestMain.h"
 #include "support/Fixtures.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -13,6 +15,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 class TestDictionary : public QObject {
     Q_OBJECT
@@ -37,6 +42,11 @@ private slots:
     void rolledBackChangesLeaveFileAsItWas();
     void readOnlyConnectionRefusesWrites();
     void derivesEachFilesKeyOnce();
+    void keepsDerivedKeysBetweenRuns_data();
+    void keepsDerivedKeysBetweenRuns();
+    void keptKeysAreTheUsersAlone();
+    void keptKeysFollowXdgCacheHome_data();
+    void keptKeysFollowXdgCacheHome();
     void keepsNoPlaintextOnDisk();
 };
 
@@ -439,6 +449,205 @@ void TestDictionary::derivesEachFilesKeyOnce()
     QCOMPARE(DerivedKeyCount(), before + 2);
 }
 
+namespace {
+
+QByteArray rawKeyPragma(const QByteArray& key) { return "PRAGMA key = \"x'" + key.toHex() + "'\";"; }
+QByteArray passwordPragma() { return "PRAGMA key = '" + DictionaryPassword.toUtf8() + "';"; }
+
+// Runs `sql` on the file under `keyPragma` through SQLite alone, so that the program neither
+// derives nor keeps a key for it.
+bool runUnder(const QString& path, const QByteArray& keyPragma, const QByteArray& sql)
+{
+    sqlite3* db = nullptr;
+    const bool ran =
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, keyPragma.constData(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close_v2(db);
+    return ran;
+}
+
+bool opensUnder(const QString& path, const QByteArray& key)
+{
+    return runUnder(path, rawKeyPragma(key), "SELECT count(*) FROM sqlite_master;");
+}
+
+QList<StoredKey> otherKeys(int count)
+{
+    QList<StoredKey> keys;
+    for (int i = 0; i < count; ++i)
+        keys.append({QByteArray(DerivedKeyIdSize, char('a' + i)), QByteArray(DerivedKeySize, 'o')});
+    return keys;
+}
+
+// A dictionary this run never opened, so no key of it is in memory, and a store folder of the
+// test's own.
+class KeyStoreFixture {
+public:
+    KeyStoreFixture() : m_folder(m_cache.filePath(QStringLiteral("cardivex")))
+    {
+        m_dir.writeDictionary(rowsWithKeys({"The Fool"}));
+    }
+    QString dictionary() const { return DataFilePath(); }
+    QString folder() const { return m_cache.filePath(QStringLiteral("cardivex")); }
+    QString store() const { return m_cache.filePath(QStringLiteral("cardivex/keys")); }
+    QByteArray id() const { return DerivedKeyId(DictionaryPassword, contentsOf(dictionary()).left(16)); }
+
+    // The store as an earlier run left it, or any bytes in its place.
+    bool writeStore(const QByteArray& bytes) const
+    {
+        QFile file(store());
+        return QDir().mkpath(folder()) && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+    bool writeStore(const QList<StoredKey>& keys) const { return writeStore(SerializeStoredKeys(keys)); }
+
+private:
+    TempAppDir m_dir;
+    QTemporaryDir m_cache;
+    FakeDerivedKeyFolder m_folder;
+};
+
+// A key no derivation from the password gives: the file is rekeyed to it, so only the store can
+// open it.
+const QByteArray ChosenKey(DerivedKeySize, 'c');
+
+bool prepareStore(const QString& store, const KeyStoreFixture& fixture)
+{
+    const StoredKey wrongKey{fixture.id(), QByteArray(DerivedKeySize, 'w')};
+    if (store == "right key")
+        return runUnder(fixture.dictionary(), passwordPragma(), "PRAGMA rekey = \"x'" + ChosenKey.toHex() + "'\";") &&
+               fixture.writeStore({{fixture.id(), ChosenKey}});
+    if (store == "wrong key")
+        return fixture.writeStore({wrongKey});
+    if (store == "truncated")
+        return fixture.writeStore(SerializeStoredKeys({wrongKey}).chopped(1));
+    if (store == "more records than it keeps")
+        return fixture.writeStore(otherKeys(MostStoredKeys + 1));
+    if (store == "garbage")
+        return fixture.writeStore(QByteArray("not a store of keys\n"));
+    if (store == "full")
+        return fixture.writeStore(otherKeys(MostStoredKeys));
+    if (store == "read-only folder")
+        return QDir().mkpath(fixture.folder()) &&
+               QFile::setPermissions(fixture.folder(), QFile::ReadOwner | QFile::ExeOwner);
+    if (store == "file where the folder is") {
+        QFile blocker(fixture.folder());
+        return blocker.open(QIODevice::WriteOnly);
+    }
+    return store == "none";
+}
+
+} // namespace
+
+void TestDictionary::keepsDerivedKeysBetweenRuns_data()
+{
+    QTest::addColumn<QString>("store");
+    QTest::addColumn<bool>("derives");
+    QTest::addColumn<bool>("kept");      // the store holds the file's key first afterwards
+    QTest::addColumn<int>("othersKept"); // the keys of other files stored before, still behind it
+
+    QTest::newRow("no store: derived and kept") << "none" << true << true << 0;
+    QTest::newRow("the file's key stored: read, not derived") << "right key" << false << true << 0;
+    QTest::newRow("a wrong key stored: derived, and replaces it") << "wrong key" << true << true << 0;
+    QTest::newRow("truncated store: rewritten") << "truncated" << true << true << 0;
+    QTest::newRow("store too long: rewritten") << "more records than it keeps" << true << true << 0;
+    QTest::newRow("garbage store: rewritten") << "garbage" << true << true << 0;
+    QTest::newRow("full store: the oldest key goes") << "full" << true << true << int(MostStoredKeys - 1);
+    QTest::newRow("read-only folder: nothing kept, nothing said") << "read-only folder" << true << false << 0;
+    QTest::newRow("a file where the folder goes: nothing kept, nothing said")
+        << "file where the folder is" << true << false << 0;
+}
+
+// A key derived on this machine is stored and read back by every later run; a store that is
+// missing, damaged or cannot be written, or holds a key that does not open the file, costs a
+// derivation and never an open.
+void TestDictionary::keepsDerivedKeysBetweenRuns()
+{
+    QFETCH(QString, store);
+    QFETCH(bool, derives);
+    QFETCH(bool, kept);
+    QFETCH(int, othersKept);
+    if (store == "read-only folder" && geteuid() == 0)
+        QSKIP("root writes into a read-only folder");
+    const KeyStoreFixture fixture;
+    QVERIFY(prepareStore(store, fixture));
+    QList<StoredKey> othersBefore = ParseStoredKeys(contentsOf(fixture.store())).value_or(QList<StoredKey>());
+    othersBefore.removeIf([&](const StoredKey& key) { return key.id == fixture.id(); });
+    const int derivedBefore = DerivedKeyCount();
+
+    Dictionary dictionary;
+    const Status opened = OpenDictionary(dictionary, fixture.dictionary(), OpenMode::ReadOnly);
+    QVERIFY2(opened, qPrintable(opened.error()));
+    QCOMPARE(DerivedKeyCount(), derivedBefore + (derives ? 1 : 0));
+    if (!kept)
+        return;
+    const std::optional<QList<StoredKey>> after = ParseStoredKeys(contentsOf(fixture.store()));
+    QVERIFY2(after && !after->isEmpty(), "the store holds keys");
+    QCOMPARE(after->first().id, fixture.id());
+    QVERIFY2(opensUnder(fixture.dictionary(), after->first().key), "the key stored opens the file");
+    QCOMPARE(after->mid(1), othersBefore.first(othersKept));
+}
+
+// The keys open the user's dictionaries: every folder the store makes and the store itself are
+// the user's alone, even under a umask that lets others read.
+void TestDictionary::keptKeysAreTheUsersAlone()
+{
+    const QTemporaryDir cache;
+    const FakeDerivedKeyFolder folder(cache.filePath(QStringLiteral("made/cardivex")));
+    TempAppDir dir;
+    dir.writeDictionary(rowsWithKeys({"The Fool"}));
+    const mode_t umaskBefore = ::umask(022);
+    Dictionary dictionary;
+    const Status opened = OpenDictionary(dictionary, DataFilePath());
+    ::umask(umaskBefore);
+    QVERIFY(opened);
+
+    const auto modeOf = [&](const char* name) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(cache.filePath(QString::fromLatin1(name))).constData(), &info) == 0
+                   ? int(info.st_mode & 07777)
+                   : -1;
+    };
+    QCOMPARE(modeOf("made"), 0700);
+    QCOMPARE(modeOf("made/cardivex"), 0700);
+    QCOMPARE(modeOf("made/cardivex/keys"), 0600);
+    QCOMPARE(QDir(cache.filePath(QStringLiteral("made/cardivex"))).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("keys")}); // no temporary file left behind
+}
+
+void TestDictionary::keptKeysFollowXdgCacheHome_data()
+{
+    QTest::addColumn<QByteArray>("cacheHome"); // empty: unset
+    QTest::addColumn<QByteArray>("home");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("XDG_CACHE_HOME") << QByteArray("/x/cache") << QByteArray("/home/u") << "/x/cache/cardivex";
+    QTest::newRow("unset: the home's .cache") << QByteArray() << QByteArray("/home/u") << "/home/u/.cache/cardivex";
+    QTest::newRow("relative: ignored") << QByteArray("cache") << QByteArray("/home/u") << "/home/u/.cache/cardivex";
+    QTest::newRow("no home either: no store") << QByteArray() << QByteArray() << "";
+}
+
+void TestDictionary::keptKeysFollowXdgCacheHome()
+{
+    QFETCH(QByteArray, cacheHome);
+    QFETCH(QByteArray, home);
+    const QByteArray cacheHomeBefore = qgetenv("XDG_CACHE_HOME"), homeBefore = qgetenv("HOME");
+    const auto set = [](const char* name, const QByteArray& value) {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    set("XDG_CACHE_HOME", cacheHome);
+    set("HOME", home);
+    const QString folder = [] {
+        const FakeDerivedKeyFolder real{QString()};
+        return DerivedKeyFolder();
+    }();
+    set("XDG_CACHE_HOME", cacheHomeBefore);
+    set("HOME", homeBefore);
+    QTEST(folder, "folder");
+}
+
 // What the program reads, merges and writes stays encrypted: no keyword or link of either file
 // shows in any file left in the folder.
 void TestDictionary::keepsNoPlaintextOnDisk()
@@ -464,5 +673,5 @@ void TestDictionary::keepsNoPlaintextOnDisk()
     }
 }
 
-QTEST_GUILESS_MAIN(TestDictionary)
+CARDIVEX_CORE_TEST_MAIN(TestDictionary)
 #include "test_dictionary.moc"

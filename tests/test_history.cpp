@@ -2,6 +2,7 @@
 
 #include "core/history/KeywordLists.h"
 #include "core/lookup/modDict.h"
+#include "support/CoreTestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,5 +137,5 @@ void TestHistory::unwritableFolderIsReported()
     QVERIFY2(saved.error().contains("cannot be written"), qPrintable(saved.error()));
 }
 
-QTEST_GUILESS_MAIN(TestHistory)
+CARDIVEX_CORE_TEST_MAIN(TestHistory)
 #include "test_history.moc"

@@ -5,6 +5,7 @@
 #include "gui/lookup/KeywordListView.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "support/Fixtures.h"
+#include "support/TestMain.h"
 #include "support/WindowFixtures.h"
 
 #include <QFile>
@@ -190,5 +191,5 @@ void TestKeywordList::failedRefillSaysWhy()
     QCOMPARE(listedKeywords(*panel.lstKeys), QStringList{"search result"});
 }
 
-QTEST_MAIN(TestKeywordList)
+CARDIVEX_GUI_TEST_MAIN(TestKeywordList)
 #include "test_keyword_list.moc"

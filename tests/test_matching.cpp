@@ -2,6 +2,7 @@
 #include "core/lookup/KeywordIndexCache.h"
 #include "core/lookup/modDict.h"
 #include "core/update/DictionaryMerge.h"
+#include "support/CoreTestMain.h"
 #include "support/Fixtures.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -397,5 +398,5 @@ void TestMatching::readAheadIsTakenOnlyForItsFile()
     QCOMPARE(allKeywordsOf(*index), QStringList{"Tower"});
 }
 
-QTEST_GUILESS_MAIN(TestMatching)
+CARDIVEX_CORE_TEST_MAIN(TestMatching)
 #include "test_matching.moc"

@@ -1,6 +1,7 @@
 #include "core/platform/ansi.h"
 #include "core/platform/settings.h"
 #include "core/shell/ReminderSetting.h"
+#include "support/CoreTestMain.h"
 #include "support/Fixtures.h"
 
 #include <QLocale>
@@ -205,5 +206,5 @@ void TestSettings::readDateText()
     QCOMPARE(read.value_or(QDate()), date);
 }
 
-QTEST_GUILESS_MAIN(TestSettings)
+CARDIVEX_CORE_TEST_MAIN(TestSettings)
 #include "test_settings.moc"

@@ -584,6 +584,8 @@ int main(int argc, char* argv[])
     const QTemporaryDir userFiles;
     setKeptListsFolder(userFiles.path());
     settings::setDirectory(userFiles.path());
+    // Nor does a file opened leave its key there.
+    const TempCacheFolder cache;
     TestStartup test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

@@ -3,6 +3,7 @@
 #include "core/platform/settings.h"
 #include "core/platform/twips.h"
 #include "core/shell/ReminderSetting.h"
+#include "support/CoreTestMain.h"
 #include "support/Fixtures.h"
 #include "support/XvfbDisplay.h"
 
@@ -222,5 +223,5 @@ void TestStartupEndToEnd::keywordGivenAtStartOrHandedToRunningCopy()
     QVERIFY(finishedCleanly(*first));
 }
 
-QTEST_GUILESS_MAIN(TestStartupEndToEnd)
+CARDIVEX_CORE_TEST_MAIN(TestStartupEndToEnd)
 #include "test_startup_e2e.moc"

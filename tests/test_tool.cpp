@@ -2,6 +2,7 @@
 
 #include "AccessFixtures.h"
 #include "Csv.h"
+#include "support/CoreTestMain.h"
 #include "support/HttpServer.h"
 
 #include "core/dictionary/DictionaryFile.h"
@@ -612,5 +613,5 @@ void TestTool::linksAskHeadFirstThenGet()
     QCOMPARE(methods("/refuses-head"), (QByteArrayList{"HEAD", "GET"}));
 }
 
-QTEST_GUILESS_MAIN(TestTool)
+CARDIVEX_CORE_TEST_MAIN(TestTool)
 #include "test_tool.moc"

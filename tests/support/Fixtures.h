@@ -7,6 +7,7 @@
 #include "core/platform/runtime.h"
 #include "core/platform/settings.h"
 #include "support/Seam.h"
+#include "support/TempCacheFolder.h"
 
 #include <QList>
 #include <QStringList>
@@ -20,6 +21,7 @@ using FakeApplicationDirectory = Seam<&runtime::setApplicationDirectory>;
 using FakeSiteAddresses = Seam<&setSiteAddresses>;
 using FakeSettingsFolder = Seam<&settings::setDirectory>;
 using FakeKeptListsFolder = Seam<&setKeptListsFolder>;
+// FakeDerivedKeyFolder is in support/TempCacheFolder.h, which the benchmarks share.
 
 // A temporary application directory for one test: the program looks for tarot.dll there.
 class TempAppDir {

@@ -3,6 +3,7 @@
 #include "core/history/KeywordLists.h"
 #include "core/platform/settings.h"
 #include "gui/shell/MDI.h"
+#include "support/TempCacheFolder.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -19,6 +20,8 @@
         const QTemporaryDir userFiles;                                                                                 \
         setKeptListsFolder(userFiles.path());                                                                          \
         settings::setDirectory(userFiles.path());                                                                      \
+        /* Nor does a file opened leave its key there. */                                                              \
+        const TempCacheFolder cache;                                                                                   \
         TestObject test;                                                                                               \
         QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
         return QTest::qExec(&test, argc, argv);                                                                        \
@@ -37,6 +40,8 @@
         const QTemporaryDir userFiles;                                                                                 \
         setKeptListsFolder(userFiles.path());                                                                          \
         settings::setDirectory(userFiles.path());                                                                      \
+        /* Nor does a file opened leave its key there. */                                                              \
+        const TempCacheFolder cache;                                                                                   \
         TestObject test;                                                                                               \
         return QTest::qExec(&test, argc, argv);                                                                        \
     }

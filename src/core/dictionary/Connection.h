@@ -38,9 +38,14 @@ public:
     sqlite3* handle() const { return m_db; }
 
 private:
-    Status fail(const QString& message);
-    Status applyKey(const QString& password);
-    Status checkReadable();
+    // How an attempt to open the file under one key ended.
+    enum class Opening { Readable, CannotOpen, CannotUnlock, InUse, Interrupted, Unreadable };
+
+    Opening openKeyed(const QString& password);
+    Opening openUnder(const QByteArray& keyPragma);
+    Opening firstRead() const;
+    Opening closedFor(Opening opening);
+    Status outcome(Opening opening) const;
 
     sqlite3* m_db = nullptr;
     QString m_path;
@@ -54,5 +59,6 @@ struct ConnectionTarget {
 ConnectionTarget ParseConnectionString(const QString& connectionString);
 
 // How many keys this program has derived from a password and a file's salt. Each file's key is
-// derived once, however often the file is opened; tests hold the program to that.
+// derived once, however often the file is opened, and not at all when an earlier run stored it;
+// tests hold the program to that.
 int DerivedKeyCount();

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "support/TempCacheFolder.h"
+
+#include <benchmark/benchmark.h>
+
+// BENCHMARK_MAIN with a cache folder of the run's own: the keys of the files a benchmark opens
+// never reach the user's cache.
+#define CARDIVEX_BENCHMARK_MAIN()                                                                                      \
+    int main(int argc, char** argv)                                                                                    \
+    {                                                                                                                  \
+        const TempCacheFolder cache;                                                                                   \
+        benchmark::Initialize(&argc, argv);                                                                            \
+        if (benchmark::ReportUnrecognizedArguments(argc, argv))                                                        \
+            return 1;                                                                                                  \
+        benchmark::RunSpecifiedBenchmarks();                                                                           \
+        benchmark::Shutdown();                                                                                         \
+        return 0;                                                                                                      \
+    }
