@@ -1,3 +1,4 @@
+#include "core/platform/runtime.h"
 #include "core/shell/CommandLine.h"
 #include "gui/shell/RunStartup.h"
 
@@ -51,6 +52,15 @@ void quietWebEngineLog()
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false\njs=false"));
 }
 
+// The arguments as the application object will give them, before it exists.
+QStringList argumentsOf(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
 // The term the command line asks for; the selection and the clipboard are read once the
 // application can reach them.
 QString termToLookUp(const QStringList& arguments)
@@ -80,7 +90,9 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Cardivex"));
     QApplication::setDesktopFileName(QStringLiteral(CARDIVEX_DESKTOP_ID));
     quietWebEngineLog();
-    ReadDictionaryAhead();
+    // A start refused as root writes nothing, not even the key the read ahead would keep.
+    if (!runtime::sandboxRefusesRoot(argumentsOf(argc, argv)))
+        ReadDictionaryAhead();
     QApplication app(argc, argv);
     if (RefusedToRunAsRoot())
         return 1;
