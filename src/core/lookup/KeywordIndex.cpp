@@ -200,6 +200,9 @@ Status KeywordIndex::Read(Connection& connection, KeywordIndex& index, qint64& d
                                           : Status::failure(queryError(db, connection.path(), QStringLiteral("tarot")));
     dataVersion = connection.DataVersion();
     execute(db, "COMMIT;");
+    // The read visits every page once: none of them is worth keeping in the connection's cache,
+    // which the index's cache keeps open for as long as the program runs.
+    sqlite3_db_release_memory(db);
     if (!read)
         index = KeywordIndex();
     return read;
