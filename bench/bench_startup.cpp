@@ -198,7 +198,7 @@ BENCHMARK(BM_StartupAgainstBareWebView)
     ->Arg(1000000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
+    ->Iterations(9);
 
 } // namespace
 

@@ -5,9 +5,14 @@
 #include <QFile>
 #include <chrono>
 #include <future>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
+
+constexpr int ReadAheadNiceness = 10;
 
 qint64 nanoseconds(const timespec& time) { return qint64(time.tv_sec) * 1000000000 + time.tv_nsec; }
 
@@ -55,6 +60,9 @@ void KeywordIndexCache::ReadAhead(const QString& path)
         slot.result.wait();
     slot.path = path;
     slot.result = std::async(std::launch::async, [path] {
+        // The window and the web engine starting beside the read come first: on Linux a thread has
+        // a niceness of its own.
+        setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), ReadAheadNiceness);
         auto cache = std::make_unique<KeywordIndexCache>();
         // A file that cannot be read leaves the cache empty; the taker reads it again and reports why.
         (void)cache->reread(path, stampOf(path));
