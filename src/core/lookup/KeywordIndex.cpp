@@ -177,6 +177,9 @@ Status KeywordIndex::Read(Connection& connection, KeywordIndex& index, qint64& d
 {
     index = KeywordIndex();
     sqlite3* db = connection.handle();
+    // A scan reads each page once, so a cache of a few pages serves it as well as a large one, and
+    // never holds megabytes the program could use elsewhere.
+    execute(db, "PRAGMA cache_size = 32;");
     // One read transaction, so the version belongs to exactly the rows read.
     if (!execute(db, "BEGIN;"))
         return Status::failure(queryError(db, connection.path(), QStringLiteral("tarot")));
@@ -200,8 +203,8 @@ Status KeywordIndex::Read(Connection& connection, KeywordIndex& index, qint64& d
                                           : Status::failure(queryError(db, connection.path(), QStringLiteral("tarot")));
     dataVersion = connection.DataVersion();
     execute(db, "COMMIT;");
-    // The read visits every page once: none of them is worth keeping in the connection's cache,
-    // which the index's cache keeps open for as long as the program runs.
+    // The read visited every page once: none is worth keeping in the connection's cache, which the
+    // index's cache keeps open for as long as the program runs.
     sqlite3_db_release_memory(db);
     if (!read)
         index = KeywordIndex();
