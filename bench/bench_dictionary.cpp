@@ -160,7 +160,7 @@ void BM_FirstOpenAndWalk(benchmark::State& state, bool openedBefore)
 // Each repetition opens one new file once, so that the spread of single opens shows.
 void oneNewFileEach(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->Arg(1000)->Iterations(1)->Repetitions(20)->Unit(benchmark::kMillisecond);
+    benchmark->Arg(1000)->Iterations(1)->Repetitions(20)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
     ReportMinMax(benchmark);
 }
 BENCHMARK_CAPTURE(BM_FirstOpenAndWalk, derived, false)->Apply(oneNewFileEach);
