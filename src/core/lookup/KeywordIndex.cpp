@@ -269,10 +269,14 @@ std::vector<int> KeywordIndex::ExactMatches(const QString& term) const
         return rowsWhose(matches);
     std::vector<int> rows;
     const QByteArray prefix = term.toUtf8();
-    for (int row = 0; row < size(); ++row) {
-        if (m_lowered.size(row) >= prefix.size() &&
-            std::memcmp(m_lowered.data(row), prefix.constData(), prefix.size()) == 0)
-            rows.push_back(row);
+    const size_t length = size_t(prefix.size());
+    const std::vector<quint32>& starts = m_lowered.starts;
+    for (size_t row = 0; row + 1 < starts.size(); ++row) {
+        const char* keyword = m_lowered.bytes.data() + starts[row];
+        // Most keywords differ from the term in their first byte: only the others are compared whole.
+        if (starts[row + 1] - starts[row] >= length && (length == 0 || keyword[0] == prefix[0]) &&
+            std::memcmp(keyword, prefix.constData(), length) == 0)
+            rows.push_back(int(row));
     }
     return withIrregularRows(std::move(rows), matches);
 }
