@@ -90,12 +90,16 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Cardivex"));
     QApplication::setDesktopFileName(QStringLiteral(CARDIVEX_DESKTOP_ID));
     quietWebEngineLog();
-    // A start refused as root writes nothing, not even the key the read ahead would keep.
-    if (!runtime::sandboxRefusesRoot(argumentsOf(argc, argv)))
+    // Decided before the read ahead: a start refused as root writes nothing, not even the key the
+    // read would keep.
+    const bool refusedAsRoot = runtime::sandboxRefusesRoot(argumentsOf(argc, argv));
+    if (!refusedAsRoot)
         ReadDictionaryAhead();
     QApplication app(argc, argv);
-    if (RefusedToRunAsRoot())
+    if (refusedAsRoot) {
+        RefuseToRunAsRoot();
         return 1;
+    }
     RunStartup(termToLookUp(QCoreApplication::arguments()));
     return app.exec();
 }

@@ -52,13 +52,10 @@ void listenForLaterStarts(MDI& mainWindow)
 
 } // namespace
 
-bool RefusedToRunAsRoot()
+void RefuseToRunAsRoot()
 {
-    if (!runtime::sandboxRefusesRoot(QCoreApplication::arguments()))
-        return false;
     QTextStream(stderr) << QString(RootMessage).replace(QLatin1Char('\r'), QLatin1Char('\n')) << Qt::endl;
     msgbox::MsgBox(RootMessage, msgbox::vbInformation);
-    return true;
 }
 
 void ReadDictionaryAhead() { KeywordIndexCache::ReadAhead(ChooseDataFile(CurrentDictionaryPlaces())); }

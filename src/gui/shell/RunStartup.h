@@ -15,6 +15,6 @@ void RunStartup(const QString& keyword = QString());
 void ReadDictionaryAhead();
 
 // Tells the user, in a box and on standard error, that the program cannot run as root while the
-// web engine's sandbox is on, and how to turn it off; true when it did. The program then ends
-// before it writes anything or starts the web engine.
-bool RefusedToRunAsRoot();
+// web engine's sandbox is on (runtime::sandboxRefusesRoot), and how to turn it off. The program
+// then ends before it writes anything or starts the web engine.
+void RefuseToRunAsRoot();
