@@ -149,7 +149,6 @@ void KeywordIndex::appendVerbatim(const char* key, int keySize)
     m_verbatimRows.push_back(size());
     m_verbatim.append(key, keySize);
     m_lowered.append(loweredBytes.constData(), int(loweredBytes.size()));
-    m_capitals.resize((m_lowered.bytes.size() + 63) / 64);
 }
 
 // Every text of the file fits in as many bytes as the file has, and every row takes more than
@@ -269,14 +268,12 @@ std::vector<int> KeywordIndex::ExactMatches(const QString& term) const
         return rowsWhose(matches);
     std::vector<int> rows;
     const QByteArray prefix = term.toUtf8();
-    const size_t length = size_t(prefix.size());
-    const std::vector<quint32>& starts = m_lowered.starts;
-    for (size_t row = 0; row + 1 < starts.size(); ++row) {
-        const char* keyword = m_lowered.bytes.data() + starts[row];
+    for (int row = 0; row < size(); ++row) {
+        const char* keyword = m_lowered.data(row);
         // Most keywords differ from the term in their first byte: only the others are compared whole.
-        if (starts[row + 1] - starts[row] >= length && (length == 0 || keyword[0] == prefix[0]) &&
-            std::memcmp(keyword, prefix.constData(), length) == 0)
-            rows.push_back(int(row));
+        if (m_lowered.size(row) >= prefix.size() && (prefix.isEmpty() || keyword[0] == prefix[0]) &&
+            std::memcmp(keyword, prefix.constData(), size_t(prefix.size())) == 0)
+            rows.push_back(row);
     }
     return withIrregularRows(std::move(rows), matches);
 }

@@ -68,7 +68,8 @@ private:
     std::vector<int> withIrregularRows(std::vector<int> rows, Matches matches) const;
 
     Texts m_lowered;
-    // One bit for each byte of the lower-cased buffer: the keyword has a capital ASCII letter there.
+    // One bit for each byte of the lower-cased buffer, up to the last plain ASCII keyword: that
+    // keyword has a capital letter there.
     std::vector<quint64> m_capitals;
     // Keywords that are not plain ASCII, as stored, and the rows they belong to, in order.
     Texts m_verbatim;
