@@ -1,7 +1,6 @@
 #include "gui/lookup/KeywordListView.h"
 
 #include <QHeaderView>
-#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace {
