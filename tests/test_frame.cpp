@@ -1,6 +1,7 @@
 #include "gui/history/HistoryMenus.h"
 #include "gui/lookup/KeywordListView.h"
 #include "gui/lookup/KeywordPanel.h"
+#include "gui/lookup/NearestKeywordLinks.h"
 #include "gui/platform/ClickableLabel.h"
 #include "gui/platform/forms.h"
 #include "gui/shell/MDI.h"
@@ -9,6 +10,8 @@
 #include "support/WindowFixtures.h"
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -56,6 +59,21 @@ QObject* controlNamed(MDI& mdi, const QString& name)
     return controls.value(name);
 }
 
+// Controls with a text of their own, by name.
+QWidget* textControlNamed(MDI& mdi, const QString& name)
+{
+    const KeywordPanel& panel = *mdi.picLeft;
+    const QHash<QString, QWidget*> controls = {
+        {"optWildCard", panel.optWildCard}, {"optExact", panel.optExact},   {"optGoogle", panel.optGoogle},
+        {"Label1", panel.Label1},           {"cmdSearch", panel.cmdSearch}, {"cmdDisplay", panel.cmdDisplay},
+        {"cmdDonate", mdi.cmdDonate},       {"cmdExit", mdi.cmdExit},       {"Label2", mdi.Label2},
+        {"Label3", mdi.Label3},             {"Label4", mdi.Label4},         {"Label61", mdi.Label61},
+        {"Label7", mdi.Label7},             {"Label8", mdi.Label8},         {"Label9", mdi.Label9},
+        {"Label10", mdi.Label10},
+    };
+    return controls.value(name);
+}
+
 void activate(QObject* control)
 {
     if (auto* action = qobject_cast<QAction*>(control))
@@ -84,6 +102,9 @@ private slots:
     void keywordPanelOpensAsDesigned();
     void resizeFitsListAndButtons_data();
     void resizeFitsListAndButtons();
+    void largeFontShowsEveryTextWhole_data();
+    void largeFontShowsEveryTextWhole();
+    void largeFontKeepsResizeRule();
     void linksOpenTheirPage_data();
     void linksOpenTheirPage();
     void closingEndsEverything_data();
@@ -238,6 +259,54 @@ void TestFrame::resizeFitsListAndButtons()
     QCOMPARE(panel.cmdSearch->geometry(), QRect(0, 100, 191, 29));
     QCOMPARE(mdi.cmdDonate->geometry(), QRect(buttonLeft, 8, 66, 24));
     QCOMPARE(mdi.cmdExit->geometry(), QRect(buttonLeft, 4, 66, 24));
+}
+
+void TestFrame::largeFontShowsEveryTextWhole_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"optWildCard", "optExact", "optGoogle", "Label1", "cmdSearch", "cmdDisplay", "cmdDonate",
+                             "cmdExit", "Label2", "Label3", "Label4", "Label61", "Label7", "Label8", "Label9",
+                             "Label10"})
+        QTest::newRow(name) << name;
+}
+
+// A user's 16-point font: every text of the frame is drawn in it (or in Verdana grown as much), and
+// its place has grown enough to show it whole.
+void TestFrame::largeFontShowsEveryTextWhole()
+{
+    QFETCH(QString, name);
+    const ApplicationFont large(16);
+    MDI mdi;
+    mdi.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mdi));
+    const QWidget& control = *textControlNamed(mdi, name);
+
+    // Verdana's designed 8.25 points, grown by 16 / 9.
+    QVERIFY2(QFontInfo(control.font()).pointSizeF() >= 14.5, qPrintable(control.font().toString()));
+    const QString cut = textCutOff(control);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
+}
+
+// The frame grown for a 16-point font (21 pixels high, 1.75 times the designed 12) still obeys the
+// resize rule, each length 1.75 times the designed one: the list ends 4850 twips above the window's
+// bottom edge, Display sits right below it, Donate and Exit 300 twips inside the right edge.
+void TestFrame::largeFontKeepsResizeRule()
+{
+    const ApplicationFont large(16);
+    MDI mdi;
+    mdi.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mdi));
+    resizeOuter(mdi, QSize(1400, 1000));
+    const KeywordPanel& panel = *mdi.picLeft;
+
+    QVERIFY(std::abs(panel.lstKeys->height() - (1000 - 4850 * 1.75 / 15)) <= 1);
+    QCOMPARE(panel.cmdDisplay->y(), panel.lstKeys->geometry().bottom() + 1);
+    QCOMPARE(panel.cmdDisplay->height(), qRound(500 * 1.75 / 15));
+    QCOMPARE(mdi.picLeft->width(), qRound(2925 * 1.75 / 15));
+    for (const QPushButton* button : {mdi.cmdDonate, mdi.cmdExit})
+        QCOMPARE(button->geometry().right() + 1, 1400 - qRound(300 * 1.75 / 15));
+    QVERIFY(panel.lstKeys->font().pointSizeF() > 14);
+    QVERIFY(panel.picNearest->lblDidYouMean->font().pointSizeF() > 14);
 }
 
 void TestFrame::linksOpenTheirPage_data()

@@ -2,9 +2,12 @@
 
 #include "gui/platform/forms.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QCoreApplication>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyleOptionButton>
 #include <QTimer>
 
 FakeMessageBoxes::FakeMessageBoxes()
@@ -60,4 +63,48 @@ QStringList listedKeywords(const QAbstractItemView& list)
     for (int row = 0; row < list.model()->rowCount(); ++row)
         texts << list.model()->index(row, 0).data().toString();
     return texts;
+}
+
+ApplicationFont::ApplicationFont(qreal points) : m_kept(QApplication::font())
+{
+    QFont font = m_kept;
+    font.setPointSizeF(points);
+    QApplication::setFont(font);
+}
+
+ApplicationFont::~ApplicationFont() { QApplication::setFont(m_kept); }
+
+namespace {
+
+// What a control's text needs, and the room its place leaves it.
+std::pair<QSize, QSize> textNeedsAndRoom(const QWidget& control)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(&control)) {
+        if (label->wordWrap())
+            return {{0, label->heightForWidth(label->width())}, label->size()};
+        return {label->sizeHint(), label->size()};
+    }
+    if (const auto* button = qobject_cast<const QPushButton*>(&control)) {
+        QStyleOptionButton drawn;
+        drawn.initFrom(button);
+        drawn.text = button->text();
+        const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &drawn, button);
+        return {button->fontMetrics().size(Qt::TextShowMnemonic, button->text()), contents.size()};
+    }
+    // An option or a check box: its mark, the gap and the text.
+    return {control.sizeHint(), control.size()};
+}
+
+} // namespace
+
+QString textCutOff(const QWidget& control)
+{
+    const auto [needs, room] = textNeedsAndRoom(control);
+    if (room.width() >= needs.width() && room.height() >= needs.height())
+        return {};
+    return QStringLiteral("needs %1 x %2, has %3 x %4")
+        .arg(needs.width())
+        .arg(needs.height())
+        .arg(room.width())
+        .arg(room.height());
 }

@@ -7,12 +7,14 @@
 #include "support/HttpServer.h"
 #include "support/Seam.h"
 
+#include <QFont>
 #include <QList>
 #include <QStringList>
 #include <deque>
 #include <functional>
 
 class QAbstractItemView;
+class QWidget;
 
 // The texts a list shows, top to bottom.
 QStringList listedKeywords(const QAbstractItemView& list);
@@ -65,3 +67,20 @@ struct OnlineProgram {
     FakeSiteAddresses sites{{maker.address(), search.address(), QStringLiteral("partner")}};
     FakeConnectivity online{[] { return 1; }};
 };
+
+// The application font at `points` while it lives, as a desktop sets the user's font; the windows
+// made meanwhile follow it.
+class ApplicationFont {
+public:
+    explicit ApplicationFont(qreal points);
+    ~ApplicationFont();
+    ApplicationFont(const ApplicationFont&) = delete;
+    ApplicationFont& operator=(const ApplicationFont&) = delete;
+
+private:
+    QFont m_kept;
+};
+
+// What a label's or a button's place cuts off its text: the size its text needs and the size it
+// has, or nothing when the whole text shows.
+QString textCutOff(const QWidget& control);

@@ -3,13 +3,13 @@
 #include "core/common/ProgramState.h"
 #include "core/dictionary/modDB.h"
 #include "core/lookup/modDict.h"
-#include "core/platform/twips.h"
 #include "core/views/BrowserAddress.h"
 #include "gui/lookup/KeywordListModel.h"
 #include "gui/lookup/KeywordListView.h"
 #include "gui/lookup/NearestKeywordLinks.h"
 #include "gui/platform/ClickableLabel.h"
 #include "gui/platform/controls.h"
+#include "gui/platform/fontscale.h"
 #include "gui/platform/msgbox.h"
 
 #include <QButtonGroup>
@@ -144,7 +144,7 @@ void KeywordPanel::createControls()
     m_keywords = new KeywordListModel(lstKeys);
     lstKeys->setModel(m_keywords);
     lstKeys->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstKeys->setColumnWidth(0, twips::toPixels(1440));
+    lstKeys->setColumnWidth(0, fontscale::pixels(1440));
     m_readWatch = new QTimer(this);
     m_readWatch->setInterval(ReadWatchMs);
 
@@ -172,7 +172,7 @@ void KeywordPanel::placeControls()
     controls::place(optWildCard, 90, -30, 2205, 315);
     controls::place(optExact, 90, 255, 2205, 315);
     controls::place(optGoogle, 90, 540, 2205, 315);
-    controls::place(Label1, 120, 840, 2445, 195);
+    controls::placeLabel(Label1, 120, 840, 2445, 195);
     controls::place(txtKey, 60, 1110, 2775, 375);
     controls::place(cmdSearch, 60, 1500, 2775, 435);
     controls::place(lstKeys, 60, 1920, 2775, 6225);
@@ -181,7 +181,7 @@ void KeywordPanel::placeControls()
 
 void KeywordPanel::LoadKeywords()
 {
-    lstKeys->setColumnWidth(0, twips::toPixels(twips::fromPixels(lstKeys->width()) - 200));
+    lstKeys->setColumnWidth(0, fontscale::pixels(fontscale::twips(lstKeys->width()) - 200));
     // A large dictionary may still be being read when the window is ready: the window shows at
     // once, and its list fills the moment the read lands. A search or a display asked for before
     // then waits for the whole read (readDictionary), so none ever acts on part of the keywords.

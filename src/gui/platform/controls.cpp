@@ -1,6 +1,7 @@
 #include "gui/platform/controls.h"
 
-#include "core/platform/twips.h"
+#include "gui/platform/contrast.h"
+#include "gui/platform/fontscale.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -14,22 +15,31 @@ namespace controls {
 
 void place(QWidget* control, int left, int top, int width, int height)
 {
-    control->setGeometry(twips::toPixels(left, top, width, height));
+    control->setGeometry(fontscale::pixels(left, top, width, height));
+}
+
+void placeLabel(QLabel* label, int left, int top, int width, int height)
+{
+    place(label, left, top, width, height);
+    label->resize(label->size().expandedTo(label->sizeHint()));
 }
 
 QFont verdana(qreal points, bool bold)
 {
     QFont font(QStringLiteral("Verdana"));
-    font.setPointSizeF(points);
+    font.setPointSizeF(points * fontscale::ofText());
     font.setBold(bold);
     return font;
 }
 
-void lookLikeLink(QLabel* link, QPalette::ColorRole colour)
+void lookLikeLink(QLabel* link, QPalette::ColorRole colour, const QFont& face)
 {
     // Inside the toolbar a label would otherwise take the toolbar's button-text colour.
     link->setForegroundRole(colour);
-    QFont font = verdana();
+    QPalette palette = link->palette();
+    palette.setColor(colour, contrast::readableOn(palette.color(colour), contrast::backgroundBehind(link)));
+    link->setPalette(palette);
+    QFont font = face;
     font.setUnderline(true);
     link->setFont(font);
     link->setCursor(Qt::PointingHandCursor);

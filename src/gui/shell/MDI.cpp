@@ -2,7 +2,6 @@
 
 #include "core/common/SiteAddresses.h"
 #include "core/dictionary/modDB.h"
-#include "core/platform/twips.h"
 #include "core/shell/ViewSetting.h"
 #include "core/update/DictionaryMerge.h"
 #include "gui/history/HistoryMenus.h"
@@ -10,6 +9,7 @@
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/platform/ClickableLabel.h"
 #include "gui/platform/controls.h"
+#include "gui/platform/fontscale.h"
 #include "gui/platform/forms.h"
 #include "gui/platform/modHelp.h"
 #include "gui/platform/msgbox.h"
@@ -59,34 +59,26 @@ Label* label(const QString& text, QWidget* container)
     return created;
 }
 
-// The places were designed for narrower fonts than this platform's: a one-line label grows to show
-// its whole text rather than cut it.
-void placeLabel(QLabel* label, int left, int top, int width, int height)
-{
-    controls::place(label, left, top, width, height);
-    label->resize(label->size().expandedTo(label->sizeHint()));
-}
-
-int leftOf(const QWidget* control) { return twips::fromPixels(control->x()); }
-int topOf(const QWidget* control) { return twips::fromPixels(control->y()); }
-int widthOf(const QWidget* control) { return twips::fromPixels(control->width()); }
-int heightOf(const QWidget* control) { return twips::fromPixels(control->height()); }
+int leftOf(const QWidget* control) { return fontscale::twips(control->x()); }
+int topOf(const QWidget* control) { return fontscale::twips(control->y()); }
+int widthOf(const QWidget* control) { return fontscale::twips(control->width()); }
+int heightOf(const QWidget* control) { return fontscale::twips(control->height()); }
 
 // A control refuses a negative size; the resize step that asked for it is then skipped.
 void setWidth(QWidget* control, int twipsWide)
 {
     if (twipsWide >= 0)
-        control->resize(twips::toPixels(twipsWide), control->height());
+        control->resize(fontscale::pixels(twipsWide), control->height());
 }
 
 void setHeight(QWidget* control, int twipsHigh)
 {
     if (twipsHigh >= 0)
-        control->resize(control->width(), twips::toPixels(twipsHigh));
+        control->resize(control->width(), fontscale::pixels(twipsHigh));
 }
 
-void setLeft(QWidget* control, int twipsLeft) { control->move(twips::toPixels(twipsLeft), control->y()); }
-void setTop(QWidget* control, int twipsTop) { control->move(control->x(), twips::toPixels(twipsTop)); }
+void setLeft(QWidget* control, int twipsLeft) { control->move(fontscale::pixels(twipsLeft), control->y()); }
+void setTop(QWidget* control, int twipsTop) { control->move(control->x(), fontscale::pixels(twipsTop)); }
 
 } // namespace
 
@@ -111,7 +103,7 @@ void MDI::createFrame()
     createToolbar(frame);
     createTopPanel(frame);
     picLeft = new KeywordPanel(frame);
-    picLeft->setFixedWidth(twips::toPixels(2925));
+    picLeft->setFixedWidth(fontscale::pixels(2925));
     clientArea = new QMdiArea(frame);
     clientArea->setBackground(palette().button());
     createBottomPanel(frame);
@@ -138,7 +130,7 @@ void MDI::createToolbar(QWidget* frame)
     // Six buttons of small pictures end before the banner begins (2400 twips from the left).
     TB->setIconSize(QSize(16, 16));
     // After the icon size, which resets the toolbar's size limits.
-    TB->setFixedHeight(twips::toPixels(540));
+    TB->setFixedHeight(fontscale::pixels(540));
     createBanner();
 }
 
@@ -148,37 +140,38 @@ void MDI::createToolbar(QWidget* frame)
 void MDI::createBanner()
 {
     Label6 = label(QString(), TB);
-    placeLabel(Label6, 0, 0, 2685, 195);
+    controls::placeLabel(Label6, 0, 0, 2685, 195);
     Label6->hide();
     Label5 = label(QString(), TB);
-    placeLabel(Label5, 0, 240, 2625, 195);
+    controls::placeLabel(Label5, 0, 240, 2625, 195);
     Label5->hide();
     Label8 = label(AdPlaceholder, TB);
-    placeLabel(Label8, 22920, 0, 2685, 195);
+    controls::placeLabel(Label8, 22920, 0, 2685, 195);
     Label7 = label(AdContactLine, TB);
-    placeLabel(Label7, 22920, 240, 2625, 195);
+    controls::placeLabel(Label7, 22920, 240, 2625, 195);
 
     Picture1 = new QWidget(TB);
     controls::place(Picture1, 2880, 60, 6525, 375);
     Label61 = label<ClickableLabel>(ForumLine, Picture1);
     controls::lookLikeLink(Label61, QPalette::Link);
-    placeLabel(Label61, 0, -30, 5520, 465);
+    controls::placeLabel(Label61, 0, -30, 5520, 465);
 
     Label4 = label<ClickableLabel>(OtherProductName, TB);
-    placeLabel(Label4, 2400, 300, 6255, 375);
+    controls::lookLikeLink(Label4, QPalette::Link, Label4->font());
+    controls::placeLabel(Label4, 2400, 300, 6255, 375);
 
     Picture2 = new QWidget(TB);
     controls::place(Picture2, 8400, -120, 3015, 615);
     Label9 = label(AdPlaceholder, Picture2);
-    placeLabel(Label9, 0, 160, 2685, 195);
+    controls::placeLabel(Label9, 0, 160, 2685, 195);
     Label10 = label(AdContactLine, Picture2);
-    placeLabel(Label10, 0, 380, 2625, 195);
+    controls::placeLabel(Label10, 0, 380, 2625, 195);
 }
 
 void MDI::createTopPanel(QWidget* frame)
 {
     picTop = new QWidget(frame);
-    picTop->setFixedHeight(twips::toPixels(645));
+    picTop->setFixedHeight(fontscale::pixels(645));
     // Alt+D belongs to Display; Donate is reached by Tab and Space.
     cmdDonate = new QPushButton(QStringLiteral("Donate"), picTop);
     controls::place(cmdDonate, 14040, 120, 990, 360);
@@ -187,7 +180,7 @@ void MDI::createTopPanel(QWidget* frame)
 void MDI::createBottomPanel(QWidget* frame)
 {
     picBottom = new QWidget(frame);
-    picBottom->setFixedHeight(twips::toPixels(525));
+    picBottom->setFixedHeight(fontscale::pixels(525));
 
     Label2 = label(CoBrandText, picBottom);
     Label2->setWordWrap(true);
@@ -196,7 +189,7 @@ void MDI::createBottomPanel(QWidget* frame)
 
     Label3 = label<ClickableLabel>(CoBrandMoreInfo, picBottom);
     controls::lookLikeLink(Label3, QPalette::WindowText);
-    placeLabel(Label3, 3870, 240, 3525, 195);
+    controls::placeLabel(Label3, 3870, 240, 3525, 195);
 
     cmdExit = new QPushButton(QStringLiteral("E&xit"), picBottom);
     controls::place(cmdExit, 14040, 70, 990, 360);
@@ -264,8 +257,8 @@ void MDI::showProblem(const QString& problem)
 // The designed size is that of the area below the menu bar.
 void MDI::showAtDesignedSize()
 {
-    resize(twips::toPixels(DesignedClientWidth),
-           twips::toPixels(DesignedClientHeight) + menuBar()->sizeHint().height());
+    resize(fontscale::pixels(DesignedClientWidth),
+           fontscale::pixels(DesignedClientHeight) + menuBar()->sizeHint().height());
     controls::centreOnScreen(this);
 }
 
@@ -348,8 +341,8 @@ void MDI::MDIForm_Resize()
     // A status bar, made once there is something to tell, takes its height from the panel.
     const auto* status = findChild<const QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
     const int statusHeight = status ? status->sizeHint().height() : 0;
-    fitKeywordPanel(twips::fromPixels(m_fittedSize.height() - statusHeight));
-    keepButtonsAtRightEdge(twips::fromPixels(m_fittedSize.width()));
+    fitKeywordPanel(fontscale::twips(m_fittedSize.height() - statusHeight));
+    keepButtonsAtRightEdge(fontscale::twips(m_fittedSize.width()));
 }
 
 // A maximised window fills the screen's free area. Some window managers keep its borders beyond

@@ -1,7 +1,7 @@
 #include "gui/update/frmPB.h"
 
-#include "core/platform/twips.h"
 #include "gui/platform/controls.h"
+#include "gui/platform/fontscale.h"
 #include "gui/platform/forms.h"
 
 #include <QFont>
@@ -23,7 +23,7 @@ frmPB::frmPB()
                            Qt::WindowCloseButtonHint)
 {
     setWindowTitle(controls::ProductCaption);
-    setFixedSize(twips::toPixels(ClientWidth), twips::toPixels(ClientHeight));
+    setFixedSize(fontscale::pixels(ClientWidth), fontscale::pixels(ClientHeight));
     createControls();
     controls::centreOnScreen(this);
     connect(Timer1, &QTimer::timeout, this, &frmPB::Timer1_Timer);
@@ -32,9 +32,10 @@ frmPB::frmPB()
 void frmPB::createControls()
 {
     Label1 = new QLabel(QStringLiteral("Please wait while Dictionary is Updating ...."), this);
-    // The box was designed around the classic 8-point dialog font; a larger default font would cut the text.
+    // The box was designed around the classic 8-point dialog font; a larger default font would cut
+    // the text, unless the box grows with it.
     QFont dialogFont(QStringLiteral("MS Sans Serif"));
-    dialogFont.setPointSize(8);
+    dialogFont.setPointSizeF(8 * fontscale::ofText());
     Label1->setFont(dialogFont);
     controls::place(Label1, 1110, 240, 3690, 195);
     PB = new QProgressBar(this);
