@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -37,6 +38,7 @@ private slots:
     void linkOpensPageAndStaysOpen_data();
     void linkOpensPageAndStaysOpen();
     void menuEntryShowsItModally();
+    void largeFontShowsEveryTextWhole();
 };
 
 void TestAbout::cleanup()
@@ -117,6 +119,27 @@ void TestAbout::menuEntryShowsItModally()
 
     QVERIFY(qobject_cast<frmAbout*>(modalWhileOpen));
     QVERIFY(!forms::loaded<frmAbout>());
+}
+
+// A user's 16-point font: each text is drawn in Verdana grown by 16 / 9 from its designed size, and
+// the window has grown enough to show it whole.
+void TestAbout::largeFontShowsEveryTextWhole()
+{
+    const ApplicationFont large(16);
+    frmAbout* about = openAbout();
+    QVERIFY(about);
+
+    const QList<std::pair<QWidget*, qreal>> texts = {
+        {about->Label2, 9.75}, {about->Label1, 8.25},     {about->lblHomePage, 8.25},
+        {about->Label3, 8.25}, {about->lblCoBrand, 8.25}, {about->cmdOK, 9},
+    };
+    for (const auto& [control, designedPoints] : texts) {
+        QVERIFY2(QFontInfo(control->font()).pointSizeF() >= designedPoints * 16 / 9 - 0.5,
+                 qPrintable(control->font().toString()));
+        const QString cut = textCutOff(*control);
+        QVERIFY2(cut.isEmpty(), qPrintable(control->property("text").toString() + ": " + cut));
+        QVERIFY(about->rect().contains(control->geometry()));
+    }
 }
 
 CARDIVEX_GUI_TEST_MAIN(TestAbout)

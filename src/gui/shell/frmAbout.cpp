@@ -1,9 +1,10 @@
 #include "gui/shell/frmAbout.h"
 
 #include "core/common/SiteAddresses.h"
-#include "core/platform/twips.h"
 #include "gui/platform/ClickableLabel.h"
+#include "gui/platform/contrast.h"
 #include "gui/platform/controls.h"
+#include "gui/platform/fontscale.h"
 #include "gui/platform/forms.h"
 #include "gui/platform/modHelp.h"
 
@@ -26,25 +27,30 @@ constexpr int ClientWidth = 6825;
 constexpr int ClientHeight = 3420;
 constexpr int IconPixels = 32;
 
+// The window's orange, with black text, which reads on it at 8.3:1 where white reached only 2.5:1. A
+// palette chosen for high contrast is followed instead, as the user asked of every window.
+QPalette aboutPalette(QPalette palette)
+{
+    if (contrast::isHighContrast(palette))
+        return palette;
+    palette.setColor(QPalette::Window, Orange);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    return palette;
+}
+
 template <typename Label = QLabel>
-Label* whiteLabel(const QString& text, qreal points, QWidget* parent)
+Label* textLabel(const QString& text, qreal points, QWidget* parent)
 {
     auto* label = new Label(text, parent);
     label->setFont(controls::verdana(points));
     label->setTextFormat(Qt::PlainText);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, Qt::white);
-    label->setPalette(palette);
     return label;
 }
 
 ClickableLabel* linkLabel(const QString& text, QWidget* parent)
 {
-    auto* label = whiteLabel<ClickableLabel>(text, 8.25, parent);
-    QFont font = label->font();
-    font.setUnderline(true);
-    label->setFont(font);
-    label->setCursor(Qt::PointingHandCursor);
+    auto* label = textLabel<ClickableLabel>(text, 8.25, parent);
+    controls::lookLikeLink(label, QPalette::WindowText);
     return label;
 }
 
@@ -56,10 +62,8 @@ frmAbout::frmAbout() : QDialog(QApplication::activeWindow())
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setModal(true);
-    setFixedSize(twips::toPixels(ClientWidth), twips::toPixels(ClientHeight));
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Orange);
-    setPalette(palette);
+    setFixedSize(fontscale::pixels(ClientWidth), fontscale::pixels(ClientHeight));
+    setPalette(aboutPalette(palette()));
     setAutoFillBackground(true);
 
     createControls();
@@ -78,14 +82,14 @@ void frmAbout::createControls()
     cmdOK->setDefault(true);
 
     Picture1 = new QLabel(this);
-    Picture1->setPixmap(QApplication::windowIcon().pixmap(IconPixels, IconPixels));
-    Label2 = whiteLabel(controls::ProductCaption, 9.75, this);
+    Picture1->setPixmap(QApplication::windowIcon().pixmap(fontscale::scaled(IconPixels)));
+    Label2 = textLabel(controls::ProductCaption, 9.75, this);
     Label2->setFont(controls::verdana(9.75, true));
-    Label1 = whiteLabel(Description, 8.25, this);
+    Label1 = textLabel(Description, 8.25, this);
     Label1->setWordWrap(true);
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblHomePage = linkLabel(QStringLiteral("Click here to visit ") + HomePageAddress(), this);
-    Label3 = whiteLabel(CoBrandOffer, 8.25, this);
+    Label3 = textLabel(CoBrandOffer, 8.25, this);
     Label3->setWordWrap(true);
     Label3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblCoBrand = linkLabel(QStringLiteral("Click Here for more info on Co-branding"), this);
@@ -98,14 +102,14 @@ void frmAbout::createControls()
 
 void frmAbout::placeControls()
 {
-    Picture1->setGeometry(twips::toPixels(150, 150, 480, 480));
-    Label2->setGeometry(twips::toPixels(960, 120, 3360, 240));
-    Label1->setGeometry(twips::toPixels(960, 480, 5655, 1065));
-    lblHomePage->setGeometry(twips::toPixels(2670, 1560, 4050, 195));
-    Label3->setGeometry(twips::toPixels(1080, 2070, 5685, 435));
-    lblCoBrand->setGeometry(twips::toPixels(3270, 2565, 3465, 195));
-    Line1->setGeometry(twips::toPixels(-60, 2910, 6900, 15));
-    cmdOK->setGeometry(twips::toPixels(5400, 3000, 1260, 345));
+    Picture1->setGeometry(fontscale::pixels(150, 150, 480, 480));
+    controls::placeLabel(Label2, 960, 120, 3360, 240);
+    Label1->setGeometry(fontscale::pixels(960, 480, 5655, 1065));
+    controls::placeLabel(lblHomePage, 2670, 1560, 4050, 195);
+    Label3->setGeometry(fontscale::pixels(1080, 2070, 5685, 435));
+    controls::placeLabel(lblCoBrand, 3270, 2565, 3465, 195);
+    Line1->setGeometry(fontscale::pixels(-60, 2910, 6900, 15));
+    cmdOK->setGeometry(fontscale::pixels(5400, 3000, 1260, 345));
 }
 
 void frmAbout::cmdOK_Click() { forms::unload<frmAbout>(); }

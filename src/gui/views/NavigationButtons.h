@@ -18,5 +18,6 @@ QList<QIcon> NavigationImages();
 
 // Puts one captionless button per key at the left of `bar`, in key order; its tooltip and its
 // accessible name are its key. The buttons show the desktop theme's icons when it has one for
-// every key, and `images` otherwise; never some of each.
+// every key and each shows on the bar as clearly as the one in `images`, and `images` otherwise;
+// never some of each. Buttons and pictures grow with a larger font.
 QList<QToolButton*> AddNavigationButtons(QWidget* bar, const QList<QIcon>& images);
