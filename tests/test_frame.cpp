@@ -64,11 +64,21 @@ QWidget* textControlNamed(MDI& mdi, const QString& name)
 {
     const KeywordPanel& panel = *mdi.picLeft;
     const QHash<QString, QWidget*> controls = {
-        {"optWildCard", panel.optWildCard}, {"optExact", panel.optExact},   {"optGoogle", panel.optGoogle},
-        {"Label1", panel.Label1},           {"cmdSearch", panel.cmdSearch}, {"cmdDisplay", panel.cmdDisplay},
-        {"cmdDonate", mdi.cmdDonate},       {"cmdExit", mdi.cmdExit},       {"Label2", mdi.Label2},
-        {"Label3", mdi.Label3},             {"Label4", mdi.Label4},         {"Label61", mdi.Label61},
-        {"Label7", mdi.Label7},             {"Label8", mdi.Label8},         {"Label9", mdi.Label9},
+        {"optWildCard", panel.optWildCard},
+        {"optExact", panel.optExact},
+        {"optGoogle", panel.optGoogle},
+        {"Label1", panel.Label1},
+        {"cmdSearch", panel.cmdSearch},
+        {"cmdDisplay", panel.cmdDisplay},
+        {"cmdDonate", mdi.cmdDonate},
+        {"cmdExit", mdi.cmdExit},
+        {"Label2", mdi.Label2},
+        {"Label3", mdi.Label3},
+        {"Label4", mdi.Label4},
+        {"Label61", mdi.Label61},
+        {"Label7", mdi.Label7},
+        {"Label8", mdi.Label8},
+        {"Label9", mdi.Label9},
         {"Label10", mdi.Label10},
     };
     return controls.value(name);
@@ -264,14 +274,14 @@ void TestFrame::resizeFitsListAndButtons()
 void TestFrame::largeFontShowsEveryTextWhole_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char* name : {"optWildCard", "optExact", "optGoogle", "Label1", "cmdSearch", "cmdDisplay", "cmdDonate",
-                             "cmdExit", "Label2", "Label3", "Label4", "Label61", "Label7", "Label8", "Label9",
-                             "Label10"})
+    for (const char* name :
+         {"optWildCard", "optExact", "optGoogle", "Label1", "cmdSearch", "cmdDisplay", "cmdDonate", "cmdExit", "Label2",
+          "Label3", "Label4", "Label61", "Label7", "Label8", "Label9", "Label10"})
         QTest::newRow(name) << name;
 }
 
 // A user's 16-point font: every text of the frame is drawn in it (or in Verdana grown as much), and
-// its place has grown enough to show it whole.
+// its place has grown enough to show it whole. The window is wide enough for the whole banner.
 void TestFrame::largeFontShowsEveryTextWhole()
 {
     QFETCH(QString, name);
@@ -279,6 +289,7 @@ void TestFrame::largeFontShowsEveryTextWhole()
     MDI mdi;
     mdi.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mdi));
+    resizeOuter(mdi, QSize(3300, 1000));
     const QWidget& control = *textControlNamed(mdi, name);
 
     // Verdana's designed 8.25 points, grown by 16 / 9.

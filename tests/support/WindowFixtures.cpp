@@ -95,11 +95,21 @@ std::pair<QSize, QSize> textNeedsAndRoom(const QWidget& control)
     return {control.sizeHint(), control.size()};
 }
 
+// The part of a control its containers leave in sight, up to its window's edge.
+QSize shownSize(const QWidget& control)
+{
+    QRect shown = control.rect();
+    for (const QWidget* inside = &control; !inside->isWindow(); inside = inside->parentWidget())
+        shown = shown.translated(inside->pos()).intersected(inside->parentWidget()->rect());
+    return shown.size();
+}
+
 } // namespace
 
 QString textCutOff(const QWidget& control)
 {
-    const auto [needs, room] = textNeedsAndRoom(control);
+    const auto [needs, ownRoom] = textNeedsAndRoom(control);
+    const QSize room = ownRoom.boundedTo(shownSize(control));
     if (room.width() >= needs.width() && room.height() >= needs.height())
         return {};
     return QStringLiteral("needs %1 x %2, has %3 x %4")

@@ -81,6 +81,7 @@ private:
     QFont m_kept;
 };
 
-// What a label's or a button's place cuts off its text: the size its text needs and the size it
-// has, or nothing when the whole text shows.
+// What a label's or a button's place, or a container round it, cuts off its text: the size its text
+// needs and the size it has, or nothing when the whole text shows. The window's own edge is not
+// counted.
 QString textCutOff(const QWidget& control);
