@@ -155,6 +155,9 @@ void MDI::createBanner()
     Label61 = label<ClickableLabel>(ForumLine, Picture1);
     controls::lookLikeLink(Label61, QPalette::Link);
     controls::placeLabel(Label61, 0, -30, 5520, 465);
+    // Its box starts above the banner's, where the designed font left blank space; this one's
+    // letters start at once, so they keep clear of the banner's top edge.
+    Label61->setContentsMargins(0, -Label61->y(), 0, 0);
 
     Label4 = label<ClickableLabel>(OtherProductName, TB);
     controls::lookLikeLink(Label4, QPalette::Link, Label4->font());
