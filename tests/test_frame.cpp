@@ -189,6 +189,9 @@ void TestFrame::labelsLookAsDesigned_data()
     QTest::newRow("co-brand link") << "Label3"
                                    << "Click Here for more info on Co-branding."
                                    << "Verdana" << true << QColor(Qt::black) << true;
+    QTest::newRow("other product's link, in the dialog font")
+        << "Label4"
+        << "Numivex, the numerology dictionary" << dialogFont << true << QColor(0, 0, 255) << true;
     QTest::newRow("web site link") << "Label61"
                                    << "Join our tarot forum - visit our web site"
                                    << "Verdana" << true << QColor(0, 0, 255) << true;

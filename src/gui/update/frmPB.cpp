@@ -37,7 +37,7 @@ void frmPB::createControls()
     QFont dialogFont(QStringLiteral("MS Sans Serif"));
     dialogFont.setPointSizeF(8 * fontscale::ofText());
     Label1->setFont(dialogFont);
-    controls::place(Label1, 1110, 240, 3690, 195);
+    controls::placeLabel(Label1, 1110, 240, 3690, 195);
     PB = new QProgressBar(this);
     controls::place(PB, 195, 720, 5520, 300);
     PB->setMinimum(0);
