@@ -490,8 +490,9 @@ void TestViews::navigationIconsComeFromOneSet()
     index.write("[Icon Theme]\nName=" + name.toUtf8() +
                 "\nDirectories=24x24/actions\n[24x24/actions]\nSize=24\nType=Fixed\n");
     index.close();
+    // Dark, so that it shows on the bar as clearly as the program's own pictures.
     QPixmap picture(24, 24);
-    picture.fill(Qt::gray);
+    picture.fill(Qt::black);
     for (const QString& icon : themeHas)
         QVERIFY(picture.save(theme.filePath("24x24/actions/" + icon + ".png")));
     const QStringList searchPaths = QIcon::themeSearchPaths();
