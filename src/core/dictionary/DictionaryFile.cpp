@@ -172,8 +172,6 @@ Status PrepareUserCopy(const DictionaryPlaces& places)
 {
     if (ChooseDataFile(places) != places.userCopy)
         return Status::success();
-    if (Status folder = keptfile::PrepareFolder(QFileInfo(places.userCopy).path()); !folder)
-        return folder;
     const QString installedPath = InstalledDictionary(places);
     const QFileInfo copy(places.userCopy);
     if (copy.exists() && copy.size() >= QFileInfo(installedPath).size())
