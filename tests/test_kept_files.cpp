@@ -4,6 +4,7 @@
 #include "core/dictionary/DerivedKeys.h"
 #include "core/dictionary/DictionaryFile.h"
 #include "core/history/KeywordLists.h"
+#include "core/platform/keptfile.h"
 #include "core/platform/settings.h"
 #include "support/CoreTestMain.h"
 #include "support/Fixtures.h"
@@ -139,6 +140,7 @@ private slots:
     void refusesFoldersOthersCouldChange_data();
     void refusesFoldersOthersCouldChange();
     void plantedLinkIsReplacedNotFollowed();
+    void toolWritesIntoALinkedFolder();
 };
 
 void TestKeptFiles::fullDiskKeepsWhatWasThere_data()
@@ -306,6 +308,18 @@ void TestKeptFiles::plantedLinkIsReplacedNotFollowed()
     QCOMPARE(readBytes(target), QByteArray("kept as it is\n"));
     QVERIFY(!QFileInfo(history).isSymLink());
     QCOMPARE(readBytes(history), QByteArray("The Tower\n"));
+}
+
+// Only kept files refuse links: the tool writes wherever the user points it.
+void TestKeptFiles::toolWritesIntoALinkedFolder()
+{
+    const QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkdir("real"));
+    QVERIFY(QFile::link(root.filePath("real"), root.filePath("linked")));
+
+    QVERIFY(keptfile::Write(root.filePath("linked/out.csv"), "Key,Link\n", keptfile::Kind::Output));
+
+    QCOMPARE(readBytes(root.filePath("real/out.csv")), QByteArray("Key,Link\n"));
 }
 
 CARDIVEX_CORE_TEST_MAIN(TestKeptFiles)

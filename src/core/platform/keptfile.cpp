@@ -168,7 +168,9 @@ Status Replacement::Open()
         }
     }
     // From here on the folder is held open, so that the folder checked is the one written to.
-    m_folder = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // A kept file's folder is never a link; a folder the user names for the tool may be.
+    const int noLink = m_kind == Kind::Kept ? O_NOFOLLOW : 0;
+    m_folder = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | noLink | O_CLOEXEC);
     if (m_folder < 0)
         return failureFromErrno();
     struct stat status {};
