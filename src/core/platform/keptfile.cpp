@@ -139,16 +139,10 @@ Replacement::~Replacement()
 {
     if (m_file >= 0)
         ::close(m_file);
-    if (!m_committed && !m_temporary.isEmpty())
-        ::unlink(QFile::encodeName(m_temporary).constData());
-    closeFolder();
-}
-
-void Replacement::closeFolder()
-{
+    if (!m_committed && !m_temporaryName.isEmpty())
+        ::unlinkat(m_folder, m_temporaryName.constData(), 0);
     if (m_folder >= 0)
         ::close(m_folder);
-    m_folder = -1;
 }
 
 Status Replacement::failure(const QString& why) const
@@ -183,6 +177,7 @@ Status Replacement::Open()
         const QByteArray candidate = name + ".new-" + randomSuffix();
         m_file = ::openat(m_folder, candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (m_file >= 0) {
+            m_temporaryName = candidate;
             m_temporary =
                 (folder == QLatin1String("/") ? QString() : folder) + QLatin1Char('/') + QFile::decodeName(candidate);
             return Status::success();
@@ -215,8 +210,7 @@ Status Replacement::Commit()
     if (closed != 0)
         return failureFromErrno();
     const QByteArray name = QFile::encodeName(m_path.mid(m_path.lastIndexOf(QLatin1Char('/')) + 1));
-    const QByteArray temporary = QFile::encodeName(m_temporary.mid(m_temporary.lastIndexOf(QLatin1Char('/')) + 1));
-    if (::renameat(m_folder, temporary.constData(), m_folder, name.constData()) != 0)
+    if (::renameat(m_folder, m_temporaryName.constData(), m_folder, name.constData()) != 0)
         return failureFromErrno();
     m_committed = true;
     // A file system that cannot sync a folder says EINVAL; the file is in place all the same.

@@ -51,11 +51,11 @@ public:
 private:
     Status failure(const QString& why) const;
     Status failureFromErrno() const;
-    void closeFolder();
 
     QString m_path;
     Kind m_kind;
     QString m_temporary;
+    QByteArray m_temporaryName; // in m_folder
     int m_folder = -1;
     int m_file = -1;
     bool m_committed = false;

@@ -62,7 +62,12 @@ void RefuseToRunAsRoot()
     msgbox::MsgBox(RootMessage, msgbox::vbInformation);
 }
 
-void ReadDictionaryAhead() { KeywordIndexCache::ReadAhead(ChooseDataFile(CurrentDictionaryPlaces())); }
+// Nothing is read from a data folder that start-up is about to refuse.
+void ReadDictionaryAhead()
+{
+    if (CheckKeptListsFolder())
+        KeywordIndexCache::ReadAhead(ChooseDataFile(CurrentDictionaryPlaces()));
+}
 
 void RunStartup(const QString& keyword)
 {
