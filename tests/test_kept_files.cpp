@@ -189,16 +189,19 @@ void TestKeptFiles::fullDiskKeepsWhatWasThere()
 
 void TestKeptFiles::keptFilesAreTheUsersAlone_data()
 {
-    QTest::addColumn<bool>("olderFolder"); // a folder and a list as an older version left them
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("olderFolder"); // a folder and a file as an older version left them
     QTest::addColumn<QString>("file");
-    QTest::newRow("history in a new folder") << false << "history";
-    QTest::newRow("history in an older version's folder") << true << "history";
-    QTest::newRow("first copy of the dictionary") << false << "tarot.dll";
+    QTest::newRow("history saved in a new folder") << "save" << false << "history";
+    QTest::newRow("history saved in an older version's folder") << "save" << true << "history";
+    QTest::newRow("first copy of the dictionary") << "first copy" << false << "tarot.dll";
+    QTest::newRow("favourites an older version left, at start") << "start" << true << "favourites";
 }
 
 // What a user looked up is theirs alone: the files 0600, the program's folder 0700.
 void TestKeptFiles::keptFilesAreTheUsersAlone()
 {
+    QFETCH(QString, how);
     QFETCH(bool, olderFolder);
     QFETCH(QString, file);
     const QTemporaryDir root;
@@ -210,8 +213,11 @@ void TestKeptFiles::keptFilesAreTheUsersAlone()
         QVERIFY(old.open(QIODevice::WriteOnly) && old.write("The Fool\n") > 0);
         QVERIFY(old.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
     }
-    if (file == "history") {
+    if (how == "save") {
         QVERIFY(SaveKeywordList(folder + "/history", {"The Tower"}));
+    } else if (how == "start") {
+        const FakeKeptListsFolder kept(folder);
+        QVERIFY(SecureKeptListsFolder());
     } else {
         DictionaryPlaces places;
         places.besideProgram = root.filePath("program/tarot.dll");
@@ -279,7 +285,7 @@ void TestKeptFiles::refusesFoldersOthersCouldChange()
     }
     const FakeKeptListsFolder kept(folder);
 
-    const Status checked = CheckKeptListsFolder();
+    const Status checked = SecureKeptListsFolder();
     const Status saved = SaveKeywordList(folder + "/history", {"The Tower"});
 
     if (why.isEmpty()) {

@@ -150,4 +150,13 @@ Status SaveKeywordList(const QString& path, const QStringList& keywords)
     return keptfile::Write(path, SerializeKeywordList(keywords));
 }
 
-Status CheckKeptListsFolder() { return keptfile::CheckFolder(KeptListsFolder()); }
+Status SecureKeptListsFolder()
+{
+    const QString folder = KeptListsFolder();
+    if (Status checked = keptfile::CheckFolder(folder); !checked || !QFileInfo::exists(folder))
+        return checked;
+    // The folder is safe; narrowing it only keeps others from reading. One that cannot be narrowed
+    // (on a read-only disk) is still used, and a save into it says why it fails.
+    [[maybe_unused]] const Status narrowed = keptfile::PrepareFolder(folder);
+    return Status::success();
+}

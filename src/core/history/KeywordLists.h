@@ -50,8 +50,9 @@ QString KeptListsFolder();
 QString setKeptListsFolder(const QString& folder);
 
 // Refuses a folder of the lists that anyone else could change; the failure names the folder and
-// why. Each save makes the folder for the user alone when it is missing.
-[[nodiscard]] Status CheckKeptListsFolder();
+// why. A folder an older version left readable by all is narrowed to the user alone, with the
+// files in it. Each save makes the folder for the user alone when it is missing.
+[[nodiscard]] Status SecureKeptListsFolder();
 
 // How many damaged lists of each name are kept set aside, the newest first.
 constexpr int MostListsSetAside = 5;

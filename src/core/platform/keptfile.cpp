@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -94,6 +95,35 @@ Status checkFoldersAbove(const QString& folder)
     }
 }
 
+// Older versions left the folder and the files in it readable by all. Only plain files of the
+// user's own are touched, each through a descriptor that is no link.
+bool narrowToTheUser(const QByteArray& folder)
+{
+    const int descriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    DIR* entries = ::fdopendir(descriptor);
+    if (!entries) {
+        ::close(descriptor);
+        return false;
+    }
+    struct stat status {};
+    bool narrowed =
+        ::fstat(descriptor, &status) == 0 && ((status.st_mode & 077) == 0 || ::fchmod(descriptor, OwnFolderMode) == 0);
+    while (const dirent* entry = ::readdir(entries)) {
+        if (::fstatat(descriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
+            status.st_uid != ::geteuid() || (status.st_mode & 077) == 0)
+            continue;
+        const int file = ::openat(descriptor, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (file >= 0) {
+            narrowed = ::fchmod(file, status.st_mode & 0700) == 0 && narrowed;
+            ::close(file);
+        }
+    }
+    ::closedir(entries);
+    return narrowed;
+}
+
 QByteArray randomSuffix()
 {
     static constexpr char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -124,10 +154,7 @@ Status PrepareFolder(const QString& folder)
         return Status::failure(QStringLiteral("The folder %1 cannot be made: %2").arg(folder, errorText(errno)));
     if (Status checked = CheckFolder(folder); !checked)
         return checked;
-    // Older versions made it readable by all.
-    struct stat status {};
-    if (::lstat(name.constData(), &status) != 0 ||
-        ((status.st_mode & 077) != 0 && ::chmod(name.constData(), OwnFolderMode) != 0))
+    if (!narrowToTheUser(name))
         return Status::failure(
             QStringLiteral("The folder %1 cannot be made private: %2").arg(folder, errorText(errno)));
     return Status::success();

@@ -29,7 +29,8 @@ enum class Kind {
 // missing folder is judged by the folders above it. The failure names the folder and why.
 [[nodiscard]] Status CheckFolder(const QString& folder);
 // Makes `folder` when it is missing, with every missing folder above it, for the user alone,
-// checks it as CheckFolder does, and narrows it to the user alone when others may read it.
+// checks it as CheckFolder does, and narrows it and the plain files in it to the user alone
+// where others may read them.
 [[nodiscard]] Status PrepareFolder(const QString& folder);
 
 // A new file beside `path` that takes its place at Commit, and is removed if it never does.

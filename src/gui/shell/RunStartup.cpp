@@ -65,7 +65,7 @@ void RefuseToRunAsRoot()
 // Nothing is read from a data folder that start-up is about to refuse.
 void ReadDictionaryAhead()
 {
-    if (CheckKeptListsFolder())
+    if (SecureKeptListsFolder())
         KeywordIndexCache::ReadAhead(ChooseDataFile(CurrentDictionaryPlaces()));
 }
 
@@ -75,7 +75,7 @@ void RunStartup(const QString& keyword)
     QGuiApplication::setWindowIcon(ApplicationIcon());
     // The data folder holds what the user keeps and, installed, the dictionary the lookups read:
     // one that anyone else could change is refused before anything is read from it.
-    if (Status safe = CheckKeptListsFolder(); !safe) {
+    if (Status safe = SecureKeptListsFolder(); !safe) {
         Refuse(UnsafeFolderMessage.arg(safe.error()));
         return;
     }
