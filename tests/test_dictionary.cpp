@@ -29,6 +29,8 @@ private slots:
     void choosesWhereTheDictionaryLives_data();
     void choosesWhereTheDictionaryLives();
     void userCopyThatCannotBeWrittenIsReported();
+    void unfinishedUserCopyIsMadeAgain_data();
+    void unfinishedUserCopyIsMadeAgain();
     void placesFollowTheProgramAndXdgFolders();
     void walksRowsInTableOrder();
     void tellsAbsentFromEmpty();
@@ -177,6 +179,45 @@ void TestDictionary::userCopyThatCannotBeWrittenIsReported()
     const Status prepared = PrepareUserCopy(fixture.places);
     QVERIFY(!prepared);
     QVERIFY(prepared.error().contains(fixture.places.userCopy));
+}
+
+void TestDictionary::unfinishedUserCopyIsMadeAgain_data()
+{
+    QTest::addColumn<QString>("left"); // what an older version left as the user's copy
+    QTest::addColumn<bool>("madeAgain");
+    QTest::newRow("nothing, on a full disk") << "empty" << true;
+    QTest::newRow("the installed file cut short") << "cut short" << true;
+    QTest::newRow("a smaller file of its own, which may hold merged rows") << "own" << false;
+}
+
+// A first copy a full disk cut short holds nothing the installed file does not, so it is made
+// again; any other copy is the user's, and stays.
+void TestDictionary::unfinishedUserCopyIsMadeAgain()
+{
+    QFETCH(QString, left);
+    QFETCH(bool, madeAgain);
+    const PlacesFixture fixture;
+    const DictionaryPlaces& places = fixture.places;
+    QStringList keywords;
+    for (int i = 0; i < 300; ++i)
+        keywords << QStringLiteral("Installed %1").arg(i);
+    QVERIFY(QDir().mkpath(QFileInfo(places.installed[0]).path()));
+    QVERIFY(CreateDictionaryFile(places.installed[0], rowsWithKeys(keywords)));
+    const QByteArray installed = contentsOf(places.installed[0]);
+    if (left == "own") {
+        QVERIFY(fixture.write(places.userCopy, "Users own"));
+    } else {
+        QVERIFY(QDir().mkpath(QFileInfo(places.userCopy).path()));
+        QFile copy(places.userCopy);
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        QVERIFY(copy.write(left == "empty" ? QByteArray() : installed.left(4096)) >= 0);
+    }
+    const QByteArray before = contentsOf(places.userCopy);
+    QVERIFY(before.size() < installed.size());
+
+    QVERIFY(PrepareUserCopy(places));
+
+    QCOMPARE(contentsOf(places.userCopy), madeAgain ? installed : before);
 }
 
 void TestDictionary::placesFollowTheProgramAndXdgFolders()

@@ -19,6 +19,7 @@ private slots:
     void parsesStoredLists();
     void damagedFileIsSetAsideAndOthersKept_data();
     void damagedFileIsSetAsideAndOthersKept();
+    void earlierDamagedListsAreKept();
     void savedListReadsBack();
     void unwritableFolderIsReported();
 };
@@ -113,6 +114,27 @@ void TestHistory::damagedFileIsSetAsideAndOthersKept()
     const LoadedKeywords favourites = LoadKeywordList(dir.filePath("favourites"), "The favourites", 10);
     QCOMPARE(favourites.keywords, QStringList{"The Tower"});
     QVERIFY(favourites.problem.isEmpty());
+}
+
+// Each damaged list set aside is kept, the newest under the plain name, up to a few of them.
+void TestHistory::earlierDamagedListsAreKept()
+{
+    const QTemporaryDir folder;
+    const QDir dir(folder.path());
+    const auto damagedList = [](int n) { return QByteArray("damaged\x01") + QByteArray::number(n); };
+    for (int n = 0; n <= MostListsSetAside; ++n) {
+        QFile history(dir.filePath("history"));
+        QVERIFY(history.open(QIODevice::WriteOnly) && history.write(damagedList(n)) > 0);
+        history.close();
+        const LoadedKeywords loaded = LoadKeywordList(history.fileName(), "The history", RecentKeywords::Most);
+        QVERIFY2(loaded.problem.endsWith("set aside as history.damaged."), qPrintable(loaded.problem));
+    }
+    for (int age = 0; age < MostListsSetAside; ++age) {
+        QFile aside(dir.filePath(age == 0 ? QString("history.damaged") : QString("history.damaged.%1").arg(age)));
+        QVERIFY2(aside.open(QIODevice::ReadOnly), qPrintable(aside.fileName()));
+        QCOMPARE(aside.readAll(), damagedList(MostListsSetAside - age));
+    }
+    QVERIFY(!QFile::exists(dir.filePath(QString("history.damaged.%1").arg(MostListsSetAside))));
 }
 
 void TestHistory::savedListReadsBack()

@@ -8,6 +8,7 @@
 #include "gui/platform/forms.h"
 #include "gui/shell/MDI.h"
 #include "support/Fixtures.h"
+#include "support/SmallDisk.h"
 #include "support/TestMain.h"
 #include "support/WindowFixtures.h"
 
@@ -18,6 +19,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cstring>
 
 namespace {
 
@@ -74,6 +76,7 @@ private slots:
     void favouritesToggleAndStayInOrder();
     void damagedHistoryIsReportedAndFavouritesKept();
     void unwritableFolderIsReported();
+    void fullDiskKeepsTheListsAndSaysWhy();
 
 private:
     std::unique_ptr<TempAppDir> m_dir;
@@ -184,6 +187,32 @@ void TestHistoryMenus::unwritableFolderIsReported()
     QVERIFY2(mainWindow().statusBar()->currentMessage().contains("cannot be written"),
              qPrintable(mainWindow().statusBar()->currentMessage()));
     QCOMPARE(entriesOf(history().mnuHistory), QStringList{"The Tower"}); // kept for this run
+}
+
+// A look-up and Ctrl+D on a full disk leave both files as they were, and the status bar names the
+// file and the reason.
+void TestHistoryMenus::fullDiskKeepsTheListsAndSaysWhy()
+{
+    const SmallDisk disk;
+    SKIP_UNLESS_MOUNTED(disk);
+    const QString folder = disk.filePath("cardivex");
+    const FakeKeptListsFolder kept(folder);
+    QVERIFY(SaveKeywordList(folder + "/history", {"Strength"}));
+    QVERIFY(SaveKeywordList(folder + "/favourites", {"Strength"}));
+    restart();
+    QVERIFY(disk.fill());
+
+    mainWindow().picLeft->DisplayKeyword("The Tower");
+    const QString historyMessage = mainWindow().statusBar()->currentMessage();
+    history().mnuFavourite_Click();
+    const QString favouritesMessage = mainWindow().statusBar()->currentMessage();
+
+    const QString full = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    QVERIFY2(historyMessage.contains(folder + "/history") && historyMessage.contains(full), qPrintable(historyMessage));
+    QVERIFY2(favouritesMessage.contains(folder + "/favourites") && favouritesMessage.contains(full),
+             qPrintable(favouritesMessage));
+    for (const QString& list : {QStringLiteral("history"), QStringLiteral("favourites")})
+        QCOMPARE(LoadKeywordList(folder + "/" + list, "", 10).keywords, QStringList{"Strength"});
 }
 
 CARDIVEX_WEB_TEST_MAIN(TestHistoryMenus)

@@ -15,6 +15,7 @@
 #include "gui/shell/RunStartup.h"
 #include "gui/shell/UpdateReminder.h"
 #include "support/Fixtures.h"
+#include "support/SmallDisk.h"
 #include "support/WindowFixtures.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include <QSysInfo>
 #include <QTest>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <optional>
@@ -184,6 +186,9 @@ private slots:
     void refuses_data();
     void refuses();
     void refusalSaysWhyTheUserCopyCannotBeMade();
+    void firstCopyOnAFullDiskIsRefusedWithWhy_data();
+    void firstCopyOnAFullDiskIsRefusedWithWhy();
+    void refusesADataFolderOthersCouldChange();
     void takesOverLockOfCrashedCopy();
     void lockLeftBehind_data();
     void lockLeftBehind();
@@ -276,6 +281,76 @@ void TestStartup::refusalSaysWhyTheUserCopyCannotBeMade()
     QVERIFY(boxes.prompts().first().startsWith(MissingFilesMessage + '\r'));
     QVERIFY(boxes.prompts().first().size() > MissingFilesMessage.size() + 1);
     QVERIFY(forms::loadedForms().isEmpty());
+}
+
+void TestStartup::firstCopyOnAFullDiskIsRefusedWithWhy_data()
+{
+    QTest::addColumn<bool>("emptyCopyLeft"); // as an older version left it on the same full disk
+    QTest::newRow("first start") << false;
+    QTest::newRow("an empty copy left by an older version") << true;
+}
+
+// The refusal says the copy cannot be made and why; no empty file is left to make every later
+// start report a dictionary with no table, even once there is room again.
+void TestStartup::firstCopyOnAFullDiskIsRefusedWithWhy()
+{
+    QFETCH(bool, emptyCopyLeft);
+    const SmallDisk disk;
+    SKIP_UNLESS_MOUNTED(disk);
+    TempAppDir dir; // nothing beside the program
+    const QByteArray dataHome = qgetenv("XDG_DATA_HOME"), dataDirs = qgetenv("XDG_DATA_DIRS");
+    const QTemporaryDir installed;
+    QVERIFY(QDir(installed.path()).mkdir("cardivex"));
+    QVERIFY(CreateDictionaryFile(installed.filePath("cardivex/tarot.dll"), rowsWithKeys({"The Fool"})));
+    QVERIFY(QDir(disk.path()).mkdir("cardivex"));
+    const QString userCopy = disk.filePath("cardivex/tarot.dll");
+    if (emptyCopyLeft) {
+        QFile empty(userCopy);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(disk.fill());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(disk.path()));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(installed.path()));
+    TempSettings store;
+    FakeMessageBoxes boxes;
+    FakeConnection connection;
+
+    RunStartup();
+    qputenv("XDG_DATA_HOME", dataHome);
+    qputenv("XDG_DATA_DIRS", dataDirs);
+
+    QCOMPARE(boxes.prompts().size(), 1);
+    const QString shown = boxes.prompts().first();
+    QVERIFY2(shown.startsWith(MissingFilesMessage + '\r') && shown.contains(userCopy) &&
+                 shown.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))),
+             qPrintable(shown));
+    QVERIFY(forms::loadedForms().isEmpty());
+    QCOMPARE(QFileInfo(userCopy).size(), 0);
+    QCOMPARE(QFileInfo::exists(userCopy), emptyCopyLeft);
+}
+
+// A data folder others may write to is refused before anything is read from it, naming it.
+void TestStartup::refusesADataFolderOthersCouldChange()
+{
+    TempAppDir dir;
+    dir.writeDictionary(rowsWithKeys({"The Fool"}));
+    const QTemporaryDir data;
+    const QString folder = data.filePath("cardivex");
+    QVERIFY(QDir(data.path()).mkdir("cardivex"));
+    QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+    const FakeKeptListsFolder kept(folder);
+    TempSettings store;
+    FakeMessageBoxes boxes;
+    FakeConnection connection;
+
+    RunStartup();
+
+    QCOMPARE(boxes.prompts().size(), 1);
+    const QString shown = boxes.prompts().first();
+    QVERIFY2(shown.contains(folder) && shown.contains("other users may write to it"), qPrintable(shown));
+    QVERIFY(forms::loadedForms().isEmpty());
+    QVERIFY(!settingsWritten());
+    QCOMPARE(connection.asked(), 0);
 }
 
 void TestStartup::takesOverLockOfCrashedCopy()

@@ -7,12 +7,12 @@
 #include "core/access/AccessFile.h"
 #include "core/dictionary/DictionaryFile.h"
 #include "core/dictionary/modDB.h"
+#include "core/platform/keptfile.h"
 #include "core/update/DictionaryMerge.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <unistd.h>
 
@@ -140,12 +140,8 @@ Status writeRows(const Invocation& invocation, const std::vector<DictionaryRow>&
         return Status::failure(QStringLiteral("%1 exists already (add --replace to overwrite it)").arg(out));
     FileLayout layout;
     layout.replace = invocation.replace;
-    if (Status made = CreateDictionaryFile(out, rows, layout); !made) {
-        // A half-written file would open as a dictionary with rows missing.
-        QFile::remove(out);
-        return made;
-    }
-    return Status::success();
+    // Whole or not at all: a file that cannot be finished leaves the earlier one as it was.
+    return CreateDictionaryFile(out, rows, layout);
 }
 
 // Reads the CSV before touching the output, so a bad CSV never costs an existing file.
@@ -185,14 +181,6 @@ Status runMake(const Invocation& invocation) { return makeFile(invocation, invoc
 
 Status runUpdate(const Invocation& invocation) { return makeFile(invocation, UpdateMarker); }
 
-Status writeFile(const QString& path, const QByteArray& contents)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit())
-        return Status::failure(QStringLiteral("%1: cannot be written: %2").arg(path, file.errorString()));
-    return Status::success();
-}
-
 // Table tarot of our files and of Access files, or any table of an Access file.
 Status dumpCsv(const Invocation& invocation, QByteArray& csv)
 {
@@ -220,7 +208,7 @@ Status runDump(const Invocation& invocation)
     if (Status read = dumpCsv(invocation, csv); !read)
         return read;
     if (const std::optional<QString> out = invocation.value(OutOption))
-        return writeFile(*out, csv);
+        return keptfile::Write(*out, csv, keptfile::Kind::Output);
     if (std::fwrite(csv.constData(), 1, size_t(csv.size()), stdout) != size_t(csv.size()) || std::fflush(stdout) != 0)
         return Status::failure(QStringLiteral("the CSV cannot be written to standard output"));
     return Status::success();

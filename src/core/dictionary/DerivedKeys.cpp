@@ -1,16 +1,12 @@
 #include "core/dictionary/DerivedKeys.h"
 
+#include "core/platform/keptfile.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QMutex>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <fcntl.h>
-#include <fstream>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -39,64 +35,10 @@ QString userCacheFolder()
     return home.startsWith(QLatin1Char('/')) ? home + QStringLiteral("/.cache") : QString();
 }
 
-// At most one byte past the largest store, enough to tell that a larger file is not one.
-QByteArray readStoreFile(const QByteArray& path)
-{
-    std::ifstream file(path.toStdString(), std::ios::binary);
-    QByteArray bytes(LargestStore + 1, '\0');
-    file.read(bytes.data(), bytes.size());
-    bytes.truncate(qsizetype(file.gcount()));
-    return bytes;
-}
-
 QList<StoredKey> storedKeysIn(const QString& folder)
 {
-    return ParseStoredKeys(readStoreFile(QFile::encodeName(folder) + StoreFileName)).value_or(QList<StoredKey>());
-}
-
-// Makes `folder` and every missing folder above it, each for the user alone: the keys open the
-// user's dictionaries.
-bool makeFolder(const QByteArray& folder)
-{
-    if (::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST)
-        return true;
-    if (errno != ENOENT)
-        return false;
-    const qsizetype parent = folder.lastIndexOf('/');
-    if (parent <= 0 || !makeFolder(folder.left(parent)))
-        return false;
-    return ::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST;
-}
-
-bool writeAll(int descriptor, QByteArrayView bytes)
-{
-    while (!bytes.isEmpty()) {
-        const ssize_t written = ::write(descriptor, bytes.data(), size_t(bytes.size()));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        bytes = bytes.sliced(written);
-    }
-    return true;
-}
-
-// Whole or not at all: the bytes go to a new file beside the store, which mkostemp makes for the
-// user alone, and that file then takes the store's place. No sync: a store lost to a crash only
-// costs a derivation.
-void replaceStoreFile(const QString& folder, const QByteArray& bytes)
-{
-    const QByteArray encodedFolder = QFile::encodeName(folder);
-    if (!makeFolder(encodedFolder))
-        return;
-    QByteArray temporary = encodedFolder + StoreFileName + ".XXXXXX";
-    const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (descriptor < 0)
-        return;
-    const bool written = writeAll(descriptor, bytes);
-    if (::close(descriptor) != 0 || !written ||
-        ::rename(temporary.constData(), (encodedFolder + StoreFileName).constData()) != 0)
-        ::unlink(temporary.constData());
+    const keptfile::Contents stored = keptfile::Read(folder + QLatin1String(StoreFileName), LargestStore);
+    return ParseStoredKeys(stored.bytes).value_or(QList<StoredKey>());
 }
 
 } // namespace
@@ -161,5 +103,7 @@ void StoreDerivedKey(const QByteArray& id, const QByteArray& key)
     if (folder.isEmpty())
         return;
     QMutexLocker lock(&storeWriting);
-    replaceStoreFile(folder, SerializeStoredKeys(StoredKeysWith(storedKeysIn(folder), {id, key})));
+    // A store that cannot be written, or a folder anyone else could change, only costs a derivation.
+    [[maybe_unused]] const Status stored = keptfile::Write(
+        folder + QLatin1String(StoreFileName), SerializeStoredKeys(StoredKeysWith(storedKeysIn(folder), {id, key})));
 }

@@ -1,6 +1,7 @@
 #include "core/dictionary/DictionaryFile.h"
 
 #include "core/dictionary/Statement.h"
+#include "core/platform/keptfile.h"
 #include "core/platform/runtime.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -58,20 +58,13 @@ Status insertRows(NewFile& file, const std::vector<DictionaryRow>& rows, const F
     return Status::success();
 }
 
-} // namespace
-
-Status CreateDictionaryFile(const QString& path, const std::vector<DictionaryRow>& rows, const FileLayout& layout)
+// Fills the empty file at `path` with the table and `rows`, in one transaction.
+Status writeNewFile(const QString& path, const std::vector<DictionaryRow>& rows, const FileLayout& layout)
 {
-    if (QFileInfo::exists(path)) {
-        if (!layout.replace)
-            return Status::failure(QStringLiteral("The file \"%1\" exists already.").arg(path));
-        if (!QFile::remove(path))
-            return Status::failure(QStringLiteral("The file \"%1\" cannot be replaced.").arg(path));
-    }
     NewFile file;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int flags = SQLITE_OPEN_READWRITE;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &file.db, flags, nullptr) != SQLITE_OK)
-        return Status::failure(QStringLiteral("The file \"%1\" cannot be created.").arg(path));
+        return Status::failure(file.error());
     sqlite3_busy_timeout(file.db, BusyTimeoutMs);
 
     QByteArray password = layout.password.toUtf8();
@@ -83,12 +76,28 @@ Status CreateDictionaryFile(const QString& path, const std::vector<DictionaryRow
                                   .arg(QuotedIdentifier(layout.table), columns.join(QLatin1String(", ")))
                                   .toUtf8();
     if (!file.exec("PRAGMA key = '" + password + "';") || !file.exec(create) || !file.exec("BEGIN;"))
-        return Status::failure(QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, file.error()));
+        return Status::failure(file.error());
     if (Status inserted = insertRows(file, rows, layout); !inserted)
-        return Status::failure(QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, inserted.error()));
+        return inserted;
     if (!file.exec("COMMIT;"))
-        return Status::failure(QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, file.error()));
+        return Status::failure(file.error());
     return Status::success();
+}
+
+} // namespace
+
+// The file is made beside `path` and takes its place only once it is whole, so a full disk or a
+// crash leaves an earlier file as it was.
+Status CreateDictionaryFile(const QString& path, const std::vector<DictionaryRow>& rows, const FileLayout& layout)
+{
+    if (QFileInfo::exists(path) && !layout.replace)
+        return Status::failure(QStringLiteral("The file \"%1\" exists already.").arg(path));
+    keptfile::Replacement replacement(path, keptfile::Kind::Output);
+    if (Status opened = replacement.Open(); !opened)
+        return Status::failure(QStringLiteral("The file \"%1\" cannot be created: %2").arg(path, opened.error()));
+    if (Status written = writeNewFile(replacement.temporaryPath(), rows, layout); !written)
+        return Status::failure(QStringLiteral("The file \"%1\" cannot be written: %2").arg(path, written.error()));
+    return replacement.Commit();
 }
 
 Status ReadDictionaryFile(const QString& path, std::vector<DictionaryRow>& rows)
@@ -147,18 +156,32 @@ QString ChooseDataFile(const DictionaryPlaces& places)
     return places.userCopy;
 }
 
+namespace {
+
+// What an older version left of the first copy when the disk filled up: nothing, or the start of
+// the installed file. Replacing it loses nothing, while a copy that differs may hold merged rows.
+bool isUnfinishedCopy(const QString& copy, const QByteArray& installed)
+{
+    const keptfile::Contents existing = keptfile::Read(copy, installed.size() - 1);
+    return existing.problem.isEmpty() && !existing.missing && installed.startsWith(existing.bytes);
+}
+
+} // namespace
+
 Status PrepareUserCopy(const DictionaryPlaces& places)
 {
-    if (ChooseDataFile(places) != places.userCopy || QFileInfo::exists(places.userCopy))
+    if (ChooseDataFile(places) != places.userCopy)
         return Status::success();
-    QFile installed(InstalledDictionary(places));
+    const QString installedPath = InstalledDictionary(places);
+    const QFileInfo copy(places.userCopy);
+    if (copy.exists() && copy.size() >= QFileInfo(installedPath).size())
+        return Status::success();
+    QFile installed(installedPath);
     if (!installed.open(QIODevice::ReadOnly))
         return Status::failure(
             QStringLiteral("%1: cannot be read: %2").arg(installed.fileName(), installed.errorString()));
     const QByteArray contents = installed.readAll();
-    QDir().mkpath(QFileInfo(places.userCopy).path());
-    QSaveFile copy(places.userCopy);
-    if (!copy.open(QIODevice::WriteOnly) || copy.write(contents) != contents.size() || !copy.commit())
-        return Status::failure(QStringLiteral("%1: cannot be written: %2").arg(places.userCopy, copy.errorString()));
-    return Status::success();
+    if (copy.exists() && !isUnfinishedCopy(places.userCopy, contents))
+        return Status::success();
+    return keptfile::Write(places.userCopy, contents);
 }

@@ -1,15 +1,16 @@
 #include "core/history/KeywordLists.h"
 
 #include "core/lookup/modDict.h"
+#include "core/platform/keptfile.h"
 
 #include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cstdio>
 #include <utility>
 
 RecentKeywords::RecentKeywords(QStringList keywords) : m_keywords(std::move(keywords))
@@ -102,11 +103,22 @@ namespace {
 // A list file never needs more than its keywords at their longest, in UTF-8.
 qint64 largestFileFor(qsizetype most) { return (MostKeywordCharacters * 3 + 1) * qint64(most); }
 
+QString setAsideName(const QString& path, int age)
+{
+    const QString newest = path + QStringLiteral(".damaged");
+    return age == 0 ? newest : newest + QLatin1Char('.') + QString::number(age);
+}
+
+// The newest list set aside takes the plain name, the earlier ones move one number up, and the
+// oldest goes past the last.
 QString setAside(const QString& path)
 {
-    const QString aside = path + QStringLiteral(".damaged");
-    QFile::remove(aside);
-    return QFile::rename(path, aside) ? aside : QString();
+    for (int age = MostListsSetAside - 1; age > 0; --age)
+        std::rename(QFile::encodeName(setAsideName(path, age - 1)).constData(),
+                    QFile::encodeName(setAsideName(path, age)).constData());
+    const QString aside = setAsideName(path, 0);
+    return std::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0 ? aside
+                                                                                                       : QString();
 }
 
 QString setAsideProblem(const QString& path, const QString& what, const QString& why)
@@ -122,14 +134,12 @@ QString setAsideProblem(const QString& path, const QString& what, const QString&
 
 LoadedKeywords LoadKeywordList(const QString& path, const QString& what, qsizetype most)
 {
-    QFile file(path);
-    if (!file.exists())
+    const keptfile::Contents stored = keptfile::Read(path, largestFileFor(most));
+    if (stored.missing)
         return {};
-    if (file.size() > largestFileFor(most))
-        return {{}, setAsideProblem(path, what, QStringLiteral("too large"))};
-    if (!file.open(QIODevice::ReadOnly))
-        return {{}, setAsideProblem(path, what, file.errorString())};
-    const std::optional<QStringList> keywords = ParseKeywordList(file.readAll(), most);
+    if (!stored.problem.isEmpty())
+        return {{}, setAsideProblem(path, what, stored.problem)};
+    const std::optional<QStringList> keywords = ParseKeywordList(stored.bytes, most);
     if (!keywords)
         return {{}, setAsideProblem(path, what, QStringLiteral("damaged"))};
     return {*keywords, {}};
@@ -137,10 +147,16 @@ LoadedKeywords LoadKeywordList(const QString& path, const QString& what, qsizety
 
 Status SaveKeywordList(const QString& path, const QStringList& keywords)
 {
-    QDir().mkpath(QFileInfo(path).path());
-    QSaveFile file(path);
-    const QByteArray stored = SerializeKeywordList(keywords);
-    if (!file.open(QIODevice::WriteOnly) || file.write(stored) != stored.size() || !file.commit())
-        return Status::failure(QStringLiteral("%1: cannot be written: %2").arg(path, file.errorString()));
+    return keptfile::Write(path, SerializeKeywordList(keywords));
+}
+
+Status SecureKeptListsFolder()
+{
+    const QString folder = KeptListsFolder();
+    if (Status checked = keptfile::CheckFolder(folder); !checked || !QFileInfo::exists(folder))
+        return checked;
+    // The folder is safe; narrowing it only keeps others from reading. One that cannot be narrowed
+    // (on a read-only disk) is still used, and a save into it says why it fails.
+    [[maybe_unused]] const Status narrowed = keptfile::PrepareFolder(folder);
     return Status::success();
 }

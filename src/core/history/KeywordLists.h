@@ -49,14 +49,24 @@ QString KeptListsFolder();
 // Stands in for that folder (for tests); an empty one restores it. Returns the one replaced.
 QString setKeptListsFolder(const QString& folder);
 
+// Refuses a folder of the lists that anyone else could change; the failure names the folder and
+// why. A folder an older version left readable by all is narrowed to the user alone, with the
+// files in it. Each save makes the folder for the user alone when it is missing.
+[[nodiscard]] Status SecureKeptListsFolder();
+
+// How many damaged lists of each name are kept set aside, the newest first.
+constexpr int MostListsSetAside = 5;
+
 // A list read from its file. `problem` says, for the status bar, why the file gave nothing: a
-// file that is damaged, too large or unreadable is set aside (renamed to end in ".damaged") so
-// that the next save starts afresh and the user can still look at it. A missing file is an
-// empty list, no problem.
+// file that is damaged, too large, unreadable or not a plain file is set aside (renamed to end in
+// ".damaged", an earlier one moving on to ".damaged.1" and so on, the oldest dropped past
+// MostListsSetAside) so that the next save starts afresh and the user can still look at it. A
+// missing file is an empty list, no problem.
 struct LoadedKeywords {
     QStringList keywords;
     QString problem;
 };
 LoadedKeywords LoadKeywordList(const QString& path, const QString& what, qsizetype most);
-// Writes the list whole or not at all: a crash never leaves half a file.
+// Writes the list whole or not at all, for the user alone: a crash or a full disk never leaves
+// half a file, and the failure says where and why.
 [[nodiscard]] Status SaveKeywordList(const QString& path, const QStringList& keywords);

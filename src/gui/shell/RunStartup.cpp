@@ -2,6 +2,7 @@
 
 #include "core/dictionary/DictionaryFile.h"
 #include "core/dictionary/modDB.h"
+#include "core/history/KeywordLists.h"
 #include "core/lookup/KeywordIndexCache.h"
 #include "core/platform/runtime.h"
 #include "gui/lookup/KeywordPanel.h"
@@ -23,6 +24,9 @@ namespace {
 const QString MissingFilesMessage =
     QStringLiteral("Files Needed To Run Cardivex Is Missing\rPlease Reinstall Software.");
 const QString AlreadyRunningMessage = QStringLiteral("Application is already running");
+const QString UnsafeFolderMessage =
+    QStringLiteral("Cardivex will not start: others could change the files it keeps.\r%1\r"
+                   "Make that folder yours alone, or set XDG_DATA_HOME to a folder of your own.");
 const QString UnreadableDictionaryMessage = QStringLiteral("The dictionary cannot be read.\r%1");
 const QString RootMessage =
     QStringLiteral("Cardivex cannot run as root: its web browser's sandbox refuses to start for root.\r"
@@ -58,18 +62,29 @@ void RefuseToRunAsRoot()
     msgbox::MsgBox(RootMessage, msgbox::vbInformation);
 }
 
-void ReadDictionaryAhead() { KeywordIndexCache::ReadAhead(ChooseDataFile(CurrentDictionaryPlaces())); }
+// Nothing is read from a data folder that start-up is about to refuse.
+void ReadDictionaryAhead()
+{
+    if (SecureKeptListsFolder())
+        KeywordIndexCache::ReadAhead(ChooseDataFile(CurrentDictionaryPlaces()));
+}
 
 void RunStartup(const QString& keyword)
 {
     InstallMainWindow();
     QGuiApplication::setWindowIcon(ApplicationIcon());
-    // An installed program works on the user's copy; when it cannot be made, the file test
-    // below finds it missing, and the refusal says why.
+    // The data folder holds what the user keeps and, installed, the dictionary the lookups read:
+    // one that anyone else could change is refused before anything is read from it.
+    if (Status safe = SecureKeptListsFolder(); !safe) {
+        Refuse(UnsafeFolderMessage.arg(safe.error()));
+        return;
+    }
+    // An installed program works on the user's copy; when it cannot be made, or an unfinished one
+    // an older version left cannot be made again, the refusal says why.
     const DictionaryPlaces places = CurrentDictionaryPlaces();
     const Status prepared = PrepareUserCopy(places);
     const QString dictionary = ChooseDataFile(places);
-    if (!runtime::normalFileExists(dictionary)) {
+    if (!prepared || !runtime::normalFileExists(dictionary)) {
         Refuse(prepared ? MissingFilesMessage : MissingFilesMessage + '\r' + prepared.error());
         return;
     }
