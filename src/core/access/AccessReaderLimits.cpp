@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <fcntl.h>
 #include <glib.h>
 #include <sys/resource.h>

@@ -48,6 +48,10 @@ MergeResult RunUpdateWork(QWidget* owner, const QString& updatePath, const QStri
     QObject::connect(worker.get(), &QThread::finished, &wait, &QDialog::accept);
     worker->start();
     wait.exec();
+    // The wait ends before the work only when the program quits, which wants the work no more; once
+    // the work has ended the flag changes nothing.
+    if (worker->isRunning())
+        stop = true;
     worker->wait();
     return result;
 }
