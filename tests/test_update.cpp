@@ -624,6 +624,7 @@ void TestUpdate::windowAnswersWhileTheReaderRunsAndCancelStopsIt()
     QObject::connect(&heartbeat, &QTimer::timeout, [&beats] { ++beats; });
     heartbeat.start(20);
     QElapsedTimer sinceCancel;
+    bool wholeTextShown = false;
     QTimer user;
     QObject::connect(&user, &QTimer::timeout, [&] {
         auto* wait = qobject_cast<UpdateWait*>(QApplication::activeModalWidget());
@@ -634,6 +635,7 @@ void TestUpdate::windowAnswersWhileTheReaderRunsAndCancelStopsIt()
         if (beats - beatsWhenReaderSeen < 10)
             return;
         user.stop();
+        wholeTextShown = wait->message->width() >= wait->message->sizeHint().width();
         sinceCancel.start();
         wait->cancelButton->click();
     });
@@ -641,6 +643,7 @@ void TestUpdate::windowAnswersWhileTheReaderRunsAndCancelStopsIt()
     mdi.mnuUpdate->trigger();
 
     QVERIFY2(sinceCancel.isValid(), "the window's timers fired while the reader ran");
+    QVERIFY(wholeTextShown);
     QVERIFY2(sinceCancel.elapsed() < 2000, "Cancel stops the reader at once");
     QCOMPARE(childProcesses("cardivex-dict"), 0);
     QCOMPARE(boxes.prompts(), QStringList());

@@ -18,7 +18,8 @@ UpdateWait::UpdateWait(QWidget* owner)
     setWindowTitle(controls::ProductCaption);
     setFixedSize(twips::toPixels(5925), twips::toPixels(1815));
     message = new QLabel(QStringLiteral("Please wait while Dictionary is Updating ...."), this);
-    controls::place(message, 1110, 240, 3690, 255);
+    controls::place(message, 195, 240, 5520, 255);
+    message->setAlignment(Qt::AlignCenter);
     busy = new QProgressBar(this);
     controls::place(busy, 195, 720, 5520, 300);
     busy->setRange(0, 0);
