@@ -43,11 +43,11 @@ void writeAll(const QByteArray& bytes)
 void onProcessorTimeLimit(int) { endWith(messages.processorTime); }
 
 // glib ends the process when an allocation fails; the message it would write says which size.
-void onGlibError(const gchar*, GLogLevelFlags level, const gchar* message, gpointer)
+void onGlibError(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer)
 {
     if (message && std::strstr(message, "failed to allocate"))
         endWith(messages.memory);
-    g_log_default_handler("GLib", level, message, nullptr);
+    g_log_default_handler(domain, level, message, nullptr);
 }
 
 [[noreturn]] void onNoMemory() { endWith(messages.memory); }
