@@ -163,6 +163,8 @@ private slots:
     void mergesUpdateFile();
     void failedMergeLeavesDictionaryAsItWas_data();
     void failedMergeLeavesDictionaryAsItWas();
+    void stoppedMergeLeavesDictionaryAsItWas_data();
+    void stoppedMergeLeavesDictionaryAsItWas();
     void killedMergeLeavesDictionaryAsItWas();
     void fullDiskLeavesDictionaryAsItWas();
     void progressWindowLoads();
@@ -299,6 +301,30 @@ void TestUpdate::failedMergeLeavesDictionaryAsItWas()
     other->RollbackTrans();
     const Rows rows = dir.readDictionary();
     QVERIFY2(rows == OldRows, qPrintable(describe(rows)));
+}
+
+void TestUpdate::stoppedMergeLeavesDictionaryAsItWas_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("one of our files") << "database";
+    QTest::newRow("an Access file") << "access";
+}
+
+// A stop asked for before the merge is stored is a cancel, whatever the file holds.
+void TestUpdate::stoppedMergeLeavesDictionaryAsItWas()
+{
+    QFETCH(QString, kind);
+    TempAppDir dir;
+    dir.writeDictionary(OldRows);
+    QVERIFY(QFile::link(QStringLiteral(CARDIVEX_DICT_PATH), dir.filePath("cardivex-dict")));
+    const QString updatePath = dir.filePath("update.mdb");
+    writeUpdateFile(kind, updatePath, {row("The Moon", Moon), row("The Sun", Sun)});
+
+    const std::atomic<bool> stop{true};
+    const MergeResult result = MergeUpdateFile(updatePath, DataFilePath(), &stop);
+    QCOMPARE(result.outcome, MergeOutcome::Cancelled);
+    QCOMPARE(result.added, 0);
+    QVERIFY(dir.readDictionary() == OldRows);
 }
 
 void TestUpdate::killedMergeLeavesDictionaryAsItWas()

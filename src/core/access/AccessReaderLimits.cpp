@@ -112,6 +112,12 @@ QByteArray line(const QString& prefix, const QString& path, const QString& reaso
 
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer an allocation past the limit fails as it does without it, so that the
+// limit is told as such, instead of ending the process with a report of its own.
+extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
+#endif
+
 void LimitAccessReading(const QString& path, const AccessReaderLimits& limits, const QString& messagePrefix)
 {
     const qint64 seconds = limits.processorTime.count();
