@@ -280,10 +280,11 @@ void TestAccess::childFailuresAreUnreadableFiles()
         file = looping;
     }
 
+    // Only the row that expects the time limit gets a short one: the others end on their own.
+    const std::chrono::milliseconds limit(reason.startsWith("took longer") ? 500 : 30000);
     QElapsedTimer timer;
     timer.start();
-    const Status status =
-        ImportAccessFile(file, dir.filePath("out.dll"), std::chrono::milliseconds(importer == "real" ? 30000 : 500));
+    const Status status = ImportAccessFile(file, dir.filePath("out.dll"), limit);
     QVERIFY2(status.error().contains(reason), qPrintable(status.error()));
     QVERIFY2(timer.elapsed() < 10000, "a hung reader is stopped at its time limit");
 }
