@@ -227,7 +227,11 @@ void timeMerges(benchmark::State& state, Merge merge)
     }
 }
 
-void BM_Merge(benchmark::State& state) { timeMerges(state, MergeUpdateFile); }
+void BM_Merge(benchmark::State& state)
+{
+    timeMerges(state,
+               [](const QString& update, const QString& dictionary) { return MergeUpdateFile(update, dictionary); });
+}
 
 void BM_FloorMerge(benchmark::State& state) { timeMerges(state, floorMerge); }
 

@@ -233,7 +233,7 @@ void TestAccess::childFailuresAreUnreadableFiles_data()
 {
     // The script standing in for cardivex-dict: "" for none, "real" for the tool itself.
     QTest::addColumn<QByteArray>("importer");
-    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("file"); // a path, or a file on which libmdb loops: "memory loop", "warnings loop"
     QTest::addColumn<QString>("reason");
 
     const QString fine = fixture("jet4.mdb");
@@ -242,6 +242,8 @@ void TestAccess::childFailuresAreUnreadableFiles_data()
     QTest::newRow("failed without a message of its own")
         << QByteArray("echo '==1==ABORTING' >&2; exit 1") << fine << "the Access reader stopped on it";
     QTest::newRow("hung") << QByteArray("exec sleep 30") << fine << "took longer than 0.5 seconds";
+    QTest::newRow("floods its error output")
+        << QByteArray("exec yes 'libmdb: noise' >&2") << fine << "wrote more than 4 MiB of messages on it";
     QTest::newRow("refused, its message kept")
         << QByteArray("echo 'libmdb: noise' >&2; echo 'cardivex-dict: The file is odd.' >&2; exit 1") << fine
         << "The file is odd.";
@@ -250,6 +252,12 @@ void TestAccess::childFailuresAreUnreadableFiles_data()
     QTest::newRow("the real tool, a catalog without its usage map")
         << QByteArray("real") << QStringLiteral(ACCESS_CRASHES "/libmdb-usage-map.mdb")
         << "a damaged page: its catalog cannot be read";
+    // The tool's own limits, its message kept.
+    QTest::newRow("the real tool, libmdb looping as it allocates") << QByteArray("real") << "memory loop"
+                                                                   << "reading it needed more than 1024 MiB of memory";
+    QTest::newRow("the real tool, libmdb looping as it writes warnings")
+        << QByteArray("real") << "warnings loop"
+        << "the Access reader wrote more than 1024 KiB of warnings";
 }
 
 // File ▸ Update turns every failure of the child into a reason under "There is nothing to Update".
@@ -265,11 +273,18 @@ void TestAccess::childFailuresAreUnreadableFiles()
         QVERIFY(writeScript(dir.filePath("cardivex-dict"), importer));
     if (importer.isEmpty() && !AccessImporterPath().isEmpty())
         QSKIP("cardivex-dict is installed on this machine");
+    if (file.endsWith(" loop")) {
+        const QString looping = dir.filePath("loop.mdb");
+        QVERIFY(
+            writeFile(looping, LoopingAccessFile(file == "memory loop" ? LibmdbLoop::Memory : LibmdbLoop::Warnings)));
+        file = looping;
+    }
 
+    // Only the row that expects the time limit gets a short one: the others end on their own.
+    const std::chrono::milliseconds limit(reason.startsWith("took longer") ? 500 : 30000);
     QElapsedTimer timer;
     timer.start();
-    const Status status =
-        ImportAccessFile(file, dir.filePath("out.dll"), std::chrono::milliseconds(importer == "real" ? 30000 : 500));
+    const Status status = ImportAccessFile(file, dir.filePath("out.dll"), limit);
     QVERIFY2(status.error().contains(reason), qPrintable(status.error()));
     QVERIFY2(timer.elapsed() < 10000, "a hung reader is stopped at its time limit");
 }

@@ -8,6 +8,7 @@
 #include "core/dictionary/DictionaryFile.h"
 #include "core/dictionary/modDB.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
@@ -15,6 +16,8 @@
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(LibmdbLoop)
 
 namespace {
 
@@ -158,6 +161,10 @@ private slots:
     void importAccess();
     void dumpAccess_data();
     void dumpAccess();
+    void endsOnALoopingAccessFile_data();
+    void endsOnALoopingAccessFile();
+    void readsOnlyRegularFiles_data();
+    void readsOnlyRegularFiles();
 
     void linksReport_data();
     void linksReport();
@@ -522,6 +529,68 @@ void TestTool::dumpAccess()
         QCOMPARE(QString::fromUtf8(run.out), output);
     else
         QVERIFY2(QString::fromUtf8(run.err).contains(output), run.err.constData());
+}
+
+void TestTool::endsOnALoopingAccessFile_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // %f is the file, %o an output
+    QTest::addColumn<LibmdbLoop>("loop");
+    QTest::addColumn<QString>("reason");
+
+    QTest::newRow("import, a loop that allocates")
+        << QStringList{"import", "%f", "%o"} << LibmdbLoop::Memory
+        << "reading it needed more than 1024 MiB of memory, so it was stopped.";
+    QTest::newRow("dump, a loop that writes warnings")
+        << QStringList{"dump", "%f"} << LibmdbLoop::Warnings
+        << "the Access reader wrote more than 1024 KiB of warnings on it, so it was stopped.";
+    QTest::newRow("check, a loop that does neither")
+        << QStringList{"check", "%f", "--time-limit", "2"} << LibmdbLoop::Silent
+        << "reading it took more than 2 seconds of processor time, so it was stopped.";
+}
+
+// libmdb loops for ever on these files; the tool stops itself, says why, and writes nothing.
+void TestTool::endsOnALoopingAccessFile()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(LibmdbLoop, loop);
+    QFETCH(QString, reason);
+    QVERIFY(writeFile(path("loop.mdb"), LoopingAccessFile(loop)));
+    arguments.replaceInStrings("%f", path("loop.mdb")).replaceInStrings("%o", path("out.dll"));
+
+    QElapsedTimer clock;
+    clock.start();
+    const ToolRun run = runTool(arguments);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(clock.elapsed() < 20000, "each limit is reached within seconds");
+    QVERIFY2(run.err.size() < 2 * 1024 * 1024, "the warnings are capped");
+    const QStringList lines = QString::fromLocal8Bit(run.err).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.last(),
+             QStringLiteral("cardivex-dict: The file \"%1\" cannot be read: %2").arg(path("loop.mdb"), reason));
+    QVERIFY(!QFile::exists(path("out.dll")));
+}
+
+void TestTool::readsOnlyRegularFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    for (const NotAFile& notAFile : NotAFileKinds())
+        QTest::newRow(qPrintable(notAFile.kind)) << notAFile.kind << notAFile.reason;
+}
+
+// Nothing is opened that would keep the tool waiting for a writer.
+void TestTool::readsOnlyRegularFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString input = MakeNotAFile(kind, m_dir->path());
+    QVERIFY(!input.isEmpty());
+    for (const QStringList& arguments :
+         {QStringList{"import", input, path("out.dll")}, QStringList{"dump", input}, QStringList{"check", input}}) {
+        const ToolRun run = runTool(arguments);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(QString::fromLocal8Bit(run.err).trimmed(),
+                 QStringLiteral("cardivex-dict: The file \"%1\" cannot be read: %2").arg(input, reason));
+    }
 }
 
 void TestTool::linksReport_data()

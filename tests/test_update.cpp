@@ -1,3 +1,4 @@
+#include "AccessFixtures.h"
 #include "AccessWriter.h"
 #include "core/dictionary/modDB.h"
 #include "core/lookup/KeywordIndexCache.h"
@@ -8,6 +9,7 @@
 #include "gui/platform/filedialog.h"
 #include "gui/platform/forms.h"
 #include "gui/shell/MDI.h"
+#include "gui/update/UpdateWait.h"
 #include "gui/update/frmPB.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
@@ -17,18 +19,22 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using Rows = std::vector<DictionaryRow>;
 Q_DECLARE_METATYPE(Rows)
@@ -91,6 +97,12 @@ void writeUpdateFile(const QString& kind, const QString& path, const Rows& rows)
         writeAccessFile(path, rows, kind == "access" ? DictionaryPassword : QStringLiteral("not-ours"));
         return;
     }
+    if (kind == "memory loop" || kind == "warnings loop") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(LoopingAccessFile(kind == "memory loop" ? LibmdbLoop::Memory : LibmdbLoop::Warnings));
+        return;
+    }
     if (kind == "text") {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -118,17 +130,19 @@ class ProgressDriver {
 public:
     explicit ProgressDriver(const FakeMessageBoxes& boxes)
     {
-        m_timer.setSingleShot(true);
+        // The window opens once the merge, which runs meanwhile, has ended.
+        m_timer.setInterval(10);
         QObject::connect(&m_timer, &QTimer::timeout, [this, &boxes] {
-            if (!forms::loaded<frmPB>())
+            if (!forms::loaded<frmPB>() || QApplication::activeModalWidget() != &forms::form<frmPB>())
                 return;
+            m_timer.stop();
             frmPB& progress = forms::form<frmPB>();
             shownModally = QApplication::activeModalWidget() == &progress;
             messagesBefore = boxes.shown().size();
             for (int tick = 1; tick <= 51; ++tick)
                 progress.Timer1_Timer();
         });
-        m_timer.start(0);
+        m_timer.start();
     }
 
     bool shownModally = false;
@@ -149,6 +163,8 @@ private slots:
     void mergesUpdateFile();
     void failedMergeLeavesDictionaryAsItWas_data();
     void failedMergeLeavesDictionaryAsItWas();
+    void stoppedMergeLeavesDictionaryAsItWas_data();
+    void stoppedMergeLeavesDictionaryAsItWas();
     void killedMergeLeavesDictionaryAsItWas();
     void fullDiskLeavesDictionaryAsItWas();
     void progressWindowLoads();
@@ -156,6 +172,9 @@ private slots:
     void closingProgressWindowUnloadsIt();
     void menuUpdate_data();
     void menuUpdate();
+    void refusesWhatIsNotAFile_data();
+    void refusesWhatIsNotAFile();
+    void windowAnswersWhileTheReaderRunsAndCancelStopsIt();
 };
 
 void TestUpdate::cleanup()
@@ -282,6 +301,30 @@ void TestUpdate::failedMergeLeavesDictionaryAsItWas()
     other->RollbackTrans();
     const Rows rows = dir.readDictionary();
     QVERIFY2(rows == OldRows, qPrintable(describe(rows)));
+}
+
+void TestUpdate::stoppedMergeLeavesDictionaryAsItWas_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("one of our files") << "database";
+    QTest::newRow("an Access file") << "access";
+}
+
+// A stop asked for before the merge is stored is a cancel, whatever the file holds.
+void TestUpdate::stoppedMergeLeavesDictionaryAsItWas()
+{
+    QFETCH(QString, kind);
+    TempAppDir dir;
+    dir.writeDictionary(OldRows);
+    QVERIFY(QFile::link(QStringLiteral(CARDIVEX_DICT_PATH), dir.filePath("cardivex-dict")));
+    const QString updatePath = dir.filePath("update.mdb");
+    writeUpdateFile(kind, updatePath, {row("The Moon", Moon), row("The Sun", Sun)});
+
+    const std::atomic<bool> stop{true};
+    const MergeResult result = MergeUpdateFile(updatePath, DataFilePath(), &stop);
+    QCOMPARE(result.outcome, MergeOutcome::Cancelled);
+    QCOMPARE(result.added, 0);
+    QVERIFY(dir.readDictionary() == OldRows);
 }
 
 void TestUpdate::killedMergeLeavesDictionaryAsItWas()
@@ -463,6 +506,21 @@ void TestUpdate::menuUpdate_data()
         << "access with another password" << Rows{row("The Moon", Moon)}
         << "There is nothing to Update\rThe file \"<update>\" cannot be read: it has another database password."
         << false << OldRows;
+    // The reader's child process ends at a limit of its own; the window says which.
+    QTest::newRow("Access file on which libmdb loops as it allocates")
+        << "memory loop" << Rows{}
+        << "There is nothing to Update\rThe file \"<update>\" cannot be read: reading it needed more than 1024 MiB of "
+           "memory, so it was stopped."
+        << false << OldRows;
+    QTest::newRow("Access file on which libmdb loops writing warnings")
+        << "warnings loop" << Rows{}
+        << "There is nothing to Update\rThe file \"<update>\" cannot be read: the Access reader wrote more than 1024 "
+           "KiB of warnings on it, so it was stopped."
+        << false << OldRows;
+    QTest::newRow("a FIFO") << "a FIFO" << Rows{}
+                            << "There is nothing to Update\rThe file \"<update>\" cannot be read: it is a pipe, a "
+                               "socket or a device, not a file."
+                            << false << OldRows;
 }
 
 void TestUpdate::menuUpdate()
@@ -481,10 +539,10 @@ void TestUpdate::menuUpdate()
 
     // The program reads Access files with the tool beside it.
     QVERIFY(QFile::link(QStringLiteral(CARDIVEX_DICT_PATH), dir.filePath("cardivex-dict")));
-    const QString updatePath = dir.filePath("update.mdb");
-    if (pick == "text" || pick.startsWith("access"))
+    const QString updatePath = pick == "a FIFO" ? MakeNotAFile(pick, dir.path()) : dir.filePath("update.mdb");
+    if (pick == "text" || pick.startsWith("access") || pick.endsWith("loop"))
         writeUpdateFile(pick, updatePath, update);
-    else if (pick != "cancel")
+    else if (pick != "cancel" && pick != "a FIFO")
         writeUpdateFile("database", updatePath, update);
     NextFileName picked(pick == "cancel" ? QString() : updatePath);
     if (pick == "database with journal")
@@ -494,7 +552,11 @@ void TestUpdate::menuUpdate()
     mdi.picLeft->lstKeys->setFocus();
 
     ProgressDriver progress(boxes);
+    QElapsedTimer clock;
+    clock.start();
     mdi.mnuUpdate->trigger();
+    // From the file chosen to the message, the progress window's five seconds left out.
+    QVERIFY2(clock.elapsed() < 35000, "the user hears within 35 seconds");
 
     QCOMPARE(
         boxes.prompts(),
@@ -516,6 +578,103 @@ void TestUpdate::menuUpdate()
         return;
     const Rows rows = dir.readDictionary();
     QVERIFY2(rows == after, qPrintable(describe(rows)));
+}
+
+void TestUpdate::refusesWhatIsNotAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    for (const NotAFile& notAFile : NotAFileKinds())
+        QTest::newRow(qPrintable(notAFile.kind)) << notAFile.kind << notAFile.reason;
+}
+
+// Nothing is opened that would wait for a writer; the dictionary is not touched.
+void TestUpdate::refusesWhatIsNotAFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    TempAppDir dir;
+    dir.writeDictionary(OldRows);
+    const QString updatePath = MakeNotAFile(kind, dir.path());
+    QVERIFY(!updatePath.isEmpty());
+
+    const MergeResult result = MergeUpdateFile(updatePath, DataFilePath());
+    QCOMPARE(result.outcome, MergeOutcome::NothingToUpdate);
+    QCOMPARE(result.error, QStringLiteral("The file \"%1\" cannot be read: %2").arg(updatePath, reason));
+    QVERIFY(dir.readDictionary() == OldRows);
+}
+
+namespace {
+
+// How many processes of this name this process has started and not yet reaped.
+int childProcesses(const QByteArray& name)
+{
+    int count = 0;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state parent ...", where the name may hold spaces and parentheses.
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (open >= 0 && fields.size() > 1 && line.mid(open + 1, close - open - 1) == name &&
+            fields[1].toLongLong() == QCoreApplication::applicationPid())
+            ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+// On this file libmdb loops without end, neither allocating nor writing: only the tool's time
+// limit, thirty seconds on, would stop it. Meanwhile the window's own timers keep firing, and
+// Cancel ends the reader at once.
+void TestUpdate::windowAnswersWhileTheReaderRunsAndCancelStopsIt()
+{
+    TempAppDir dir;
+    dir.writeDictionary(OldRows);
+    FakeMessageBoxes boxes;
+    MDI mdi;
+    mdi.Form_Load();
+    QVERIFY(QFile::link(QStringLiteral(CARDIVEX_DICT_PATH), dir.filePath("cardivex-dict")));
+    const QString updatePath = dir.filePath("loop.mdb");
+    QFile file(updatePath);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(LoopingAccessFile(LibmdbLoop::Silent)) > 0);
+    file.close();
+    NextFileName picked(updatePath);
+
+    int beats = 0, beatsWhenReaderSeen = -1;
+    QTimer heartbeat;
+    QObject::connect(&heartbeat, &QTimer::timeout, [&beats] { ++beats; });
+    heartbeat.start(20);
+    QElapsedTimer sinceCancel;
+    bool wholeTextShown = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        auto* wait = qobject_cast<UpdateWait*>(QApplication::activeModalWidget());
+        if (!wait || childProcesses("cardivex-dict") != 1)
+            return;
+        if (beatsWhenReaderSeen < 0)
+            beatsWhenReaderSeen = beats;
+        if (beats - beatsWhenReaderSeen < 10)
+            return;
+        user.stop();
+        wholeTextShown = wait->message->width() >= wait->message->sizeHint().width();
+        sinceCancel.start();
+        wait->cancelButton->click();
+    });
+    user.start(20);
+    mdi.mnuUpdate->trigger();
+
+    QVERIFY2(sinceCancel.isValid(), "the window's timers fired while the reader ran");
+    QVERIFY(wholeTextShown);
+    QVERIFY2(sinceCancel.elapsed() < 2000, "Cancel stops the reader at once");
+    QCOMPARE(childProcesses("cardivex-dict"), 0);
+    QCOMPARE(boxes.prompts(), QStringList());
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(dir.readDictionary() == OldRows);
 }
 
 CARDIVEX_GUI_TEST_MAIN(TestUpdate)

@@ -125,3 +125,45 @@ void LinkChecker::record(qsizetype index)
     if (m_progress)
         m_progress(m_done, qsizetype(m_pending.size()));
 }
+
+namespace {
+
+QString describeLink(const LinkResult& result)
+{
+    return result.link.address + QStringLiteral(" (") + result.link.keys.join(QLatin1String(", ")) + QLatin1Char(')');
+}
+
+void addSection(QStringList& report, const QString& title, const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return;
+    report << QStringLiteral("%1: %2").arg(title).arg(lines.size());
+    for (const QString& line : lines)
+        report << QStringLiteral("  ") + line;
+}
+
+} // namespace
+
+LinkReport ReportLinks(const std::vector<LinkResult>& results, double slowSeconds)
+{
+    QStringList dead, redirected, slow;
+    for (const LinkResult& result : results) {
+        if (result.dead)
+            dead << describeLink(result) + QStringLiteral(": ") + result.error;
+        else if (result.redirected())
+            redirected << describeLink(result) + QStringLiteral(" -> ") + result.finalAddress;
+        if (!result.dead && result.elapsedMs > slowSeconds * 1000)
+            slow << describeLink(result) + QStringLiteral(": %1 s").arg(result.elapsedMs / 1000.0, 0, 'f', 1);
+    }
+    LinkReport report;
+    addSection(report.lines, QStringLiteral("dead"), dead);
+    addSection(report.lines, QStringLiteral("redirected"), redirected);
+    addSection(report.lines, QStringLiteral("slow (over %1 s)").arg(slowSeconds), slow);
+    report.lines << QStringLiteral("checked %1 links: %2 dead, %3 redirected, %4 slow")
+                        .arg(results.size())
+                        .arg(dead.size())
+                        .arg(redirected.size())
+                        .arg(slow.size());
+    report.dead = dead.size();
+    return report;
+}

@@ -34,6 +34,13 @@ struct LinkResult {
     bool redirected() const { return !dead && finalAddress != link.address; }
 };
 
+// Dead, redirected and slow links, each kind under a line with its count, then a summary line.
+struct LinkReport {
+    QStringList lines;
+    qsizetype dead = 0;
+};
+LinkReport ReportLinks(const std::vector<LinkResult>& results, double slowSeconds);
+
 struct LinkCheckOptions {
     int parallel = 8;      // requests at once
     int timeoutMs = 10000; // a request that stays silent this long fails

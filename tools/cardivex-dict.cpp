@@ -2,6 +2,7 @@
 // CSV, and checks them.
 
 #include "Csv.h"
+#include "InputFile.h"
 #include "LinkCheck.h"
 
 #include "core/access/AccessFile.h"
@@ -37,15 +38,15 @@ Makes, dumps and checks Cardivex dictionary and update files, and reads Access
       --replace     overwrite <out> when it exists
   update <csv> <out> [--replace]
       Make an update file: as make, with "astro" in Names on every row.
-  import <mdb> <out> [--replace]
+  import <mdb> <out> [--replace] [--time-limit SECONDS]
       Make a dictionary file from table tarot of an Access file: every row in
       table order, Key, Link and Names as text, NULL kept as NULL, other
       columns left out (a table without Names gives NULL Names).
-  dump <file> [--out <csv>] [--table NAME]
+  dump <file> [--out <csv>] [--table NAME] [--time-limit SECONDS]
       Write the file's rows as CSV with the header Key,Link,Names, to standard
       output or to <csv>. An Access file is told apart by its header.
       --table NAME  an Access file's table NAME, with its own columns
-  check <file>
+  check <file> [--time-limit SECONDS]
       Open the file and report its table, columns, rows, and how many rows
       carry the update marker "astro". For an Access file, also its format
       and whether it has no password, the dictionary's, or another one.
@@ -66,7 +67,10 @@ line ends are accepted). An empty unquoted field stands for NULL, a quoted
 empty field ("") for an empty text.
 
 Access files are only read, never written; one with a database password
-other than the dictionary's is refused.
+other than the dictionary's is refused. Reading one stops, as a failure, past
+--time-limit seconds of processor time (30 by default), 1 GiB of memory, or
+1 MiB of warnings from the Access reader. import, dump and check read regular
+files only, never a pipe, a device or a folder.
 
 make and update warn about rows with an empty Key or a Link that is not an
 http(s) address, and make the file all the same.
@@ -81,6 +85,7 @@ const QString ParallelOption = QStringLiteral("--parallel");
 const QString TimeoutOption = QStringLiteral("--timeout");
 const QString SlowOption = QStringLiteral("--slow");
 const QString TableOption = QStringLiteral("--table");
+const QString TimeLimitOption = QStringLiteral("--time-limit");
 
 struct Invocation {
     QStringList operands;
@@ -169,6 +174,8 @@ Status notAccess(const QString& path)
 Status runImport(const Invocation& invocation)
 {
     const QString& source = invocation.operands[0];
+    if (Status ready = PrepareInputFile(source, invocation.value(TimeLimitOption)); !ready)
+        return ready;
     if (!IsAccessFile(source))
         return notAccess(source);
     std::vector<DictionaryRow> rows;
@@ -185,6 +192,8 @@ Status runUpdate(const Invocation& invocation) { return makeFile(invocation, Upd
 Status dumpCsv(const Invocation& invocation, QByteArray& csv)
 {
     const QString& path = invocation.operands[0];
+    if (Status ready = PrepareInputFile(path, invocation.value(TimeLimitOption)); !ready)
+        return ready;
     const std::optional<QString> table = invocation.value(TableOption);
     if (table) {
         if (!IsAccessFile(path))
@@ -272,6 +281,8 @@ Status checkAccess(const QString& path)
 
 Status runCheck(const Invocation& invocation)
 {
+    if (Status ready = PrepareInputFile(invocation.operands[0], invocation.value(TimeLimitOption)); !ready)
+        return ready;
     if (IsAccessFile(invocation.operands[0]))
         return checkAccess(invocation.operands[0]);
     Dictionary dictionary;
@@ -305,43 +316,6 @@ Status secondsOption(const Invocation& invocation, const QString& option, double
     return Status::success();
 }
 
-QString describeLink(const LinkResult& result)
-{
-    return result.link.address + QStringLiteral(" (") + result.link.keys.join(QLatin1String(", ")) + QLatin1Char(')');
-}
-
-void printSection(const QString& title, const QStringList& lines)
-{
-    if (lines.isEmpty())
-        return;
-    printLine(stdout, QStringLiteral("%1: %2").arg(title).arg(lines.size()));
-    for (const QString& line : lines)
-        printLine(stdout, QStringLiteral("  ") + line);
-}
-
-// Dead, redirected and slow links, then a summary line. Returns the number of dead links.
-qsizetype printLinkReport(const std::vector<LinkResult>& results, double slowSeconds)
-{
-    QStringList dead, redirected, slow;
-    for (const LinkResult& result : results) {
-        if (result.dead)
-            dead << describeLink(result) + QStringLiteral(": ") + result.error;
-        else if (result.redirected())
-            redirected << describeLink(result) + QStringLiteral(" -> ") + result.finalAddress;
-        if (!result.dead && result.elapsedMs > slowSeconds * 1000)
-            slow << describeLink(result) + QStringLiteral(": %1 s").arg(result.elapsedMs / 1000.0, 0, 'f', 1);
-    }
-    printSection(QStringLiteral("dead"), dead);
-    printSection(QStringLiteral("redirected"), redirected);
-    printSection(QStringLiteral("slow (over %1 s)").arg(slowSeconds), slow);
-    printLine(stdout, QStringLiteral("checked %1 links: %2 dead, %3 redirected, %4 slow")
-                          .arg(results.size())
-                          .arg(dead.size())
-                          .arg(redirected.size())
-                          .arg(slow.size()));
-    return dead.size();
-}
-
 Status runLinks(const Invocation& invocation)
 {
     LinkCheckOptions options;
@@ -369,7 +343,10 @@ Status runLinks(const Invocation& invocation)
     });
     if (onTerminal && !results.empty())
         std::fputs("\n", stderr);
-    if (printLinkReport(results, slowSeconds) > 0)
+    const LinkReport report = ReportLinks(results, slowSeconds);
+    for (const QString& line : report.lines)
+        printLine(stdout, line);
+    if (report.dead > 0)
         return Status::failure(QStringLiteral("dead links found"));
     return Status::success();
 }
@@ -383,13 +360,21 @@ const std::vector<Command>& commands()
          {NamesOption, ReplaceOption},
          runMake},
         {QStringLiteral("update"), QStringLiteral("update <csv> <out> [--replace]"), 2, {ReplaceOption}, runUpdate},
-        {QStringLiteral("import"), QStringLiteral("import <mdb> <out> [--replace]"), 2, {ReplaceOption}, runImport},
+        {QStringLiteral("import"),
+         QStringLiteral("import <mdb> <out> [--replace] [--time-limit SECONDS]"),
+         2,
+         {ReplaceOption, TimeLimitOption},
+         runImport},
         {QStringLiteral("dump"),
-         QStringLiteral("dump <file> [--out <csv>] [--table NAME]"),
+         QStringLiteral("dump <file> [--out <csv>] [--table NAME] [--time-limit SECONDS]"),
          1,
-         {OutOption, TableOption},
+         {OutOption, TableOption, TimeLimitOption},
          runDump},
-        {QStringLiteral("check"), QStringLiteral("check <file>"), 1, {}, runCheck},
+        {QStringLiteral("check"),
+         QStringLiteral("check <file> [--time-limit SECONDS]"),
+         1,
+         {TimeLimitOption},
+         runCheck},
         {QStringLiteral("links"),
          QStringLiteral("links <file> [--parallel N] [--timeout SECONDS] [--slow SECONDS]"),
          1,

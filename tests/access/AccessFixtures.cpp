@@ -2,6 +2,12 @@
 
 #include "core/dictionary/modDB.h"
 
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+
+#include <sys/stat.h>
+
 using namespace access_writer;
 
 std::vector<std::vector<Value>> FixtureTarotRows()
@@ -61,4 +67,63 @@ QList<AccessFixture> AccessFixtures()
         {QStringLiteral("jet3-password.mdb"), database(Jet::Three, DictionaryPassword, {shortTarot})},
         {QStringLiteral("jet3-other-password.mdb"), database(Jet::Three, other, {shortTarot})},
     };
+}
+
+// libmdb walks a property block record by record, each record starting with its length; a
+// record that gives its length as 0 never moves the walk on. What it does on each turn decides
+// what grows: an unknown record type is a warning on standard error, a property record
+// allocates, a list of names is freed and read again.
+QByteArray LoopingAccessFile(LibmdbLoop loop)
+{
+    const auto record = [](std::uint32_t length, std::uint16_t type) {
+        QByteArray bytes(6, '\0');
+        qToLittleEndian<quint32>(length, bytes.data());
+        qToLittleEndian<quint16>(type, bytes.data() + 4);
+        return bytes;
+    };
+    const QByteArray format("MR2", 4);
+    QByteArray properties;
+    switch (loop) {
+    case LibmdbLoop::Warnings:
+        properties = format + record(0, 0x55);
+        break;
+    case LibmdbLoop::Memory:
+        // An empty list of names, then a property record, read again and again, each into a new
+        // allocation; the zeros after it give the record no name.
+        properties = format + record(6, 0x80) + record(0, 0x00) + QByteArray(8, '\0');
+        break;
+    case LibmdbLoop::Silent:
+        properties = format + record(0, 0x80);
+        break;
+    }
+    Table tarot = TarotTable({{QStringLiteral("The Fool"), QStringLiteral("https://example.org/fool"), UpdateMarker}});
+    tarot.properties = properties;
+    return Write(database(Jet::Four, QString(), {tarot}));
+}
+
+QList<NotAFile> NotAFileKinds()
+{
+    const QString notAFile = QStringLiteral("it is a pipe, a socket or a device, not a file.");
+    return {
+        {QStringLiteral("a FIFO"), notAFile},
+        {QStringLiteral("a link to a FIFO"), notAFile},
+        {QStringLiteral("a character device"), notAFile},
+        {QStringLiteral("a folder"), QStringLiteral("it is a folder.")},
+    };
+}
+
+QString MakeNotAFile(const QString& kind, const QString& folder)
+{
+    const QDir dir(folder);
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    const QString made = dir.filePath(QStringLiteral("not a file"));
+    if (kind == QLatin1String("a character device"))
+        return QStringLiteral("/dev/null");
+    if (kind == QLatin1String("a folder"))
+        return dir.mkdir(made) ? made : QString();
+    if (::mkfifo(QFile::encodeName(fifo).constData(), 0600) != 0)
+        return QString();
+    if (kind == QLatin1String("a FIFO"))
+        return fifo;
+    return QFile::link(fifo, made) ? made : QString();
 }

@@ -16,3 +16,18 @@ QList<AccessFixture> AccessFixtures();
 
 // The rows of table tarot in the fixtures that have one.
 std::vector<std::vector<access_writer::Value>> FixtureTarotRows();
+
+// An Access file on which libmdb, reading its catalog, loops for ever: each loop writes warnings,
+// allocates memory, or does neither.
+enum class LibmdbLoop { Warnings, Memory, Silent };
+QByteArray LoopingAccessFile(LibmdbLoop loop);
+
+// What is not a regular file, each kind with the reason the program gives for refusing it.
+struct NotAFile {
+    QString kind; // "a FIFO", "a link to a FIFO", "a character device", "a folder"
+    QString reason;
+};
+QList<NotAFile> NotAFileKinds();
+
+// Makes a thing of `kind` (one of NotAFileKinds) in `folder` and returns its path.
+QString MakeNotAFile(const QString& kind, const QString& folder);

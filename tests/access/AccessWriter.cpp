@@ -368,6 +368,12 @@ Field fixedField(std::uint32_t value, int size)
     return Field{true, bytes, false};
 }
 
+// An OLE value kept in its row is laid out as a memo value is.
+Field propertiesField(const QByteArray& properties)
+{
+    return properties.isEmpty() ? Field{false, {}, true} : Field{false, memoValue(properties), false};
+}
+
 // Page 0 is the header, page 1 the usage maps, page 2 the catalog's definition and page 3 its
 // data; the tables follow from page 4, each a definition page and its data pages. The catalog
 // names each table's definition page, so the tables are written first, into pages of their own.
@@ -386,7 +392,7 @@ QByteArray Writer::write(QString* error)
             return {};
         catalogRows.push_back({fixedField(std::uint32_t(page), 4),
                                Field{false, encodeText(m_format, table.name), false}, fixedField(1, 2),
-                               fixedField(0, 4), Field{false, {}, true}});
+                               fixedField(0, 4), propertiesField(table.properties)});
     }
     const std::vector<QByteArray> tablePages = std::exchange(m_pages, {});
     if (!writeTable(catalogColumns, catalogRows, true, CatalogPage, error))

@@ -2,7 +2,7 @@
 
 // Writes small Access (Jet) database files for the tests: a catalog, one or more tables of text
 // and memo columns, an optional database password and optional page encoding. It writes only
-// what a reader needs (no indexes, no properties), every value stored in its row.
+// what a reader needs (no indexes, and properties only as raw bytes), every value stored in its row.
 
 #include <QByteArray>
 #include <QList>
@@ -29,6 +29,7 @@ struct Table {
     QString name;
     QList<Column> columns;
     std::vector<std::vector<Value>> rows;
+    QByteArray properties{}; // the property block of its catalog row (column LvProp), as is; none when empty
 };
 
 struct Database {

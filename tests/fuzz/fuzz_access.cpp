@@ -5,10 +5,21 @@
 #include "core/access/AccessFile.h"
 #include "FuzzInput.h"
 
-#include <QDir>
-#include <QFile>
+#include <sys/mman.h>
 #include <tuple>
 #include <unistd.h>
+
+namespace {
+
+// libmdb reads files by path. The input lives in a file in memory, named by its path under
+// /proc, so no fuzzing job leaves a file behind, however it ends.
+int inputFile()
+{
+    static const int descriptor = memfd_create("fuzz_access", MFD_CLOEXEC);
+    return descriptor;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -16,12 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     AccessHeader header;
     std::ignore = ReadAccessHeader(bytes, header);
 
-    // libmdb reads files by path.
-    static const QString path = QDir::temp().filePath(QStringLiteral("fuzz_access_%1.mdb").arg(getpid()));
-    {
-        QFile file(path);
-        FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size());
-    }
+    static const QString path = QStringLiteral("/proc/self/fd/%1").arg(inputFile());
+    FUZZ_CHECK(inputFile() >= 0 && ftruncate(inputFile(), 0) == 0 &&
+               pwrite(inputFile(), data, size, 0) == ssize_t(size));
     std::vector<DictionaryRow> rows;
     std::ignore = ReadAccessDictionary(path, rows);
     QStringList tables;

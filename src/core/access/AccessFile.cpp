@@ -152,11 +152,9 @@ Status readRows(MdbTableDef* table, AccessTable& result)
 
 Status ReadAccessFileHeader(const QString& path, AccessHeader& header)
 {
-    QFile file(path);
-    if (!QFileInfo::exists(path))
-        return Status::failure(QStringLiteral("The file \"%1\" does not exist.").arg(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return Status::failure(inFile(path, file.errorString()));
+    QFile file;
+    if (Status opened = OpenRegularFile(file, path); !opened)
+        return opened;
     if (Status read = ReadAccessHeader(file.read(AccessHeaderSize), header); !read)
         return Status::failure(inFile(path, read.error()));
     return Status::success();

@@ -4,6 +4,7 @@
 #include "core/dictionary/modDB.h"
 #include "core/update/AccessImport.h"
 
+#include <QFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <optional>
@@ -70,12 +71,17 @@ bool addNewLink(QSet<QString>& links, const QString& link)
     return links.size() > before;
 }
 
+bool stopRequested(const std::atomic<bool>* stop) { return stop && *stop; }
+
 // Looks each Link up in a set of the dictionary's Links, which grows with every stored row, so
 // a Link that comes twice in the update file is added once.
-Status storeNewRows(Recordset& update, QSet<QString> knownLinks, Recordset& dictionary, MergeResult& result)
+Status storeNewRows(Recordset& update, QSet<QString> knownLinks, Recordset& dictionary, MergeResult& result,
+                    const std::atomic<bool>* stop)
 {
     const RowColumns from(update), to(dictionary);
     for (const Recordset& row : update.Rows()) {
+        if (stopRequested(stop))
+            return Status::failure(QStringLiteral("The update was cancelled."));
         const Recordset::Value key = row.field(from.key);
         const Recordset::Value link = row.field(from.link);
         if (isBlank(key) || isBlank(link)) {
@@ -105,7 +111,7 @@ Status finishRollback(Connection& connection)
 
 // The Links are read inside the transaction, so no other writer can add one between the read
 // and the rows stored after it.
-Status storeInTransaction(Recordset& update, Connection& connection, MergeResult& result)
+Status storeInTransaction(Recordset& update, Connection& connection, MergeResult& result, const std::atomic<bool>* stop)
 {
     std::unique_ptr<Recordset> dictionary;
     if (Status opened = OpenRecordset(dictionary, connection, ColumnsOnlyQuery); !opened)
@@ -113,25 +119,25 @@ Status storeInTransaction(Recordset& update, Connection& connection, MergeResult
     QSet<QString> knownLinks;
     if (Status read = readLinks(connection, knownLinks, update.RecordCount()); !read)
         return read;
-    if (Status stored = storeNewRows(update, std::move(knownLinks), *dictionary, result); !stored)
+    if (Status stored = storeNewRows(update, std::move(knownLinks), *dictionary, result, stop); !stored)
         return stored;
     return connection.CommitTrans();
 }
 
-MergeResult mergeMarkedRows(Recordset& update, Connection& connection)
+MergeResult mergeMarkedRows(Recordset& update, Connection& connection, const std::atomic<bool>* stop)
 {
     if (Status begun = connection.BeginTrans(); !begun)
         return failure(begun.error());
     MergeResult result = endedWith(MergeOutcome::Merged);
-    if (Status stored = storeInTransaction(update, connection, result); !stored) {
+    if (Status stored = storeInTransaction(update, connection, result, stop); !stored) {
         if (Status restored = finishRollback(connection); !restored)
             return endedWith(MergeOutcome::Unfinished, stored.error() + QLatin1Char('\r') + restored.error());
-        return failure(stored.error());
+        return stopRequested(stop) ? endedWith(MergeOutcome::Cancelled) : failure(stored.error());
     }
     return result;
 }
 
-MergeResult mergeOurUpdateFile(const QString& updatePath, const QString& dictionaryPath)
+MergeResult mergeOurUpdateFile(const QString& updatePath, const QString& dictionaryPath, const std::atomic<bool>* stop)
 {
     Dictionary update;
     if (Status opened = OpenDictionary(update, updatePath, OpenMode::ReadOnly); !opened)
@@ -143,22 +149,57 @@ MergeResult mergeOurUpdateFile(const QString& updatePath, const QString& diction
     std::unique_ptr<Connection> dictionary;
     if (Status opened = OpenConnection(dictionary, dictionaryPath); !opened)
         return failure(opened.error());
-    return mergeMarkedRows(*update.rows, *dictionary);
+    return mergeMarkedRows(*update.rows, *dictionary, stop);
 }
 
 } // namespace
 
 // An Access update file is read by a child process into a file of ours, which is then merged as
 // any update file is.
-MergeResult MergeUpdateFile(const QString& updatePath, const QString& dictionaryPath)
+MergeResult MergeUpdateFile(const QString& updatePath, const QString& dictionaryPath, const std::atomic<bool>* stop)
 {
-    if (!IsAccessFile(updatePath))
-        return mergeOurUpdateFile(updatePath, dictionaryPath);
+    QFile file;
+    if (Status opened = OpenRegularFile(file, updatePath); !opened)
+        return endedWith(MergeOutcome::NothingToUpdate, opened.error());
+    if (!IsAccessHeader(file.read(AccessHeaderSize)))
+        return mergeOurUpdateFile(updatePath, dictionaryPath, stop);
     QTemporaryDir folder;
     const QString imported = folder.filePath(QStringLiteral("update.dll"));
-    if (Status read = ImportAccessFile(updatePath, imported); !read)
+    const Status read = ImportAccessFile(updatePath, imported, AccessImportLimit, stop);
+    if (stopRequested(stop))
+        return endedWith(MergeOutcome::Cancelled);
+    if (!read)
         return endedWith(MergeOutcome::NothingToUpdate, read.error());
-    return mergeOurUpdateFile(imported, dictionaryPath);
+    return mergeOurUpdateFile(imported, dictionaryPath, stop);
+}
+
+namespace {
+
+QString withReason(const QString& message, const QString& reason)
+{
+    return reason.isEmpty() ? message : message + QLatin1Char('\r') + reason;
+}
+
+} // namespace
+
+QString UpdateMessage(const MergeResult& result)
+{
+    switch (result.outcome) {
+    case MergeOutcome::NothingToUpdate:
+        // An update file that cannot be read says why on a second line.
+        return withReason(QStringLiteral("There is nothing to Update"), result.error);
+    case MergeOutcome::WrongFile:
+        return QStringLiteral("This is the wrong file! Lookup online help");
+    case MergeOutcome::Merged:
+        return QStringLiteral("Cardivex Successfully Updated\rPlease restart dictionary ");
+    case MergeOutcome::Failed:
+        return withReason(QStringLiteral("The dictionary was not updated; it is as it was."), result.error);
+    case MergeOutcome::Cancelled:
+        return QString();
+    case MergeOutcome::Unfinished:
+        break;
+    }
+    return withReason(QStringLiteral("The dictionary was not updated."), result.error);
 }
 
 // Every row is checked before anything is written, so a wrong file never leaves half a merge

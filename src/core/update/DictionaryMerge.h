@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <optional>
 
 class Recordset;
@@ -16,6 +17,7 @@ enum class MergeOutcome {
     Merged,          // every new row is stored (possibly none)
     Failed,          // the dictionary could not be opened or changed; it is as it was
     Unfinished,      // the dictionary could not be changed, nor its change undone yet (see error)
+    Cancelled,       // stopped on request before the merge was stored; the dictionary is as it was
 };
 
 struct MergeResult {
@@ -41,6 +43,13 @@ struct UpdateFileVerdict {
 UpdateFileVerdict JudgeUpdateFile(Recordset& update);
 
 // Opens the update file read-only and the dictionary read-write, both with the dictionary's
-// password, and merges. An Access update file (told by its header) is first read into a
-// temporary file of ours by a child process (see AccessImport.h).
-MergeResult MergeUpdateFile(const QString& updatePath, const QString& dictionaryPath);
+// password, and merges. Only a regular file is opened: a pipe, a device or a folder is an
+// unreadable update file. An Access update file (told by its header) is first read into a
+// temporary file of ours by a child process (see AccessImport.h). Setting `stop`, from any
+// thread, stops the child or the merge soon after; the dictionary is then left as it was unless
+// the merge was already stored.
+MergeResult MergeUpdateFile(const QString& updatePath, const QString& dictionaryPath,
+                            const std::atomic<bool>* stop = nullptr);
+
+// What the user is told at the end of an update; empty for a cancelled one, which says nothing.
+QString UpdateMessage(const MergeResult& result);

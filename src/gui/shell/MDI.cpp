@@ -14,6 +14,7 @@
 #include "gui/platform/modHelp.h"
 #include "gui/platform/msgbox.h"
 #include "gui/shell/frmAbout.h"
+#include "gui/update/UpdateWait.h"
 #include "gui/update/frmPB.h"
 #include "gui/views/ChildWindow.h"
 #include "gui/views/frmBrowser.h"
@@ -414,41 +415,15 @@ void MDI::mnuUpdateSoftware_Click() { OpenDownloadPage(); }
 
 void MDI::Label3_Click() { OpenCoBrandPage(); }
 
-namespace {
-
-QString withReason(const QString& message, const QString& reason)
-{
-    return reason.isEmpty() ? message : message + QLatin1Char('\r') + reason;
-}
-
-// The message for every end of an update but a cancel.
-QString UpdateMessage(const MergeResult& result)
-{
-    switch (result.outcome) {
-    case MergeOutcome::NothingToUpdate:
-        // An update file that cannot be read says why on a second line.
-        return withReason(QStringLiteral("There is nothing to Update"), result.error);
-    case MergeOutcome::WrongFile:
-        return QStringLiteral("This is the wrong file! Lookup online help");
-    case MergeOutcome::Merged:
-        return QStringLiteral("Cardivex Successfully Updated\rPlease restart dictionary ");
-    case MergeOutcome::Failed:
-        return withReason(QStringLiteral("The dictionary was not updated; it is as it was."), result.error);
-    case MergeOutcome::Unfinished:
-        break;
-    }
-    return withReason(QStringLiteral("The dictionary was not updated."), result.error);
-}
-
-} // namespace
-
 void MDI::mnuUpdate_Click()
 {
     CD.FileName.clear();
     CD.ShowOpen(this);
     if (CD.FileName.isEmpty())
         return;
-    const MergeResult result = MergeUpdateFile(CD.FileName, DataFilePath());
+    const MergeResult result = RunUpdateWork(this, CD.FileName, DataFilePath());
+    if (result.outcome == MergeOutcome::Cancelled)
+        return;
     if (result.outcome == MergeOutcome::Merged) {
         forms::form<frmPB>().exec();
         // The list keeps its items: new keywords appear after a restart.
