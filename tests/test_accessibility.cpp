@@ -4,6 +4,7 @@
 
 #include "core/common/ProgramState.h"
 #include "core/common/SiteAddresses.h"
+#include "gui/lookup/KeywordPanel.h"
 #include "gui/platform/forms.h"
 #include "gui/shell/MDI.h"
 #include "gui/shell/RunStartup.h"
@@ -12,12 +13,14 @@
 #include "support/Fixtures.h"
 #include "support/HttpServer.h"
 #include "support/TestMain.h"
+#include "support/Watchdog.h"
 #include "support/WindowFixtures.h"
 
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRect>
 #include <QSet>
@@ -41,6 +44,7 @@ struct Node {
     int children;
     QStringList path;
     bool showing;
+    bool focused;
     QRect extents;
 
     QString describe() const { return QStringLiteral("%1 \"%2\" under %3").arg(role, name, path.join('/')); }
@@ -57,13 +61,16 @@ private slots:
 
     void treeAsAListenerHearsIt_data();
     void treeAsAListenerHearsIt();
+    void textFieldsAreReadByWord();
 
 private:
+    QByteArray runReader(const QString& script, const QStringList& arguments);
     QList<Node> readTree();
     QStringList problems(const QString& check, const QList<Node>& tree) const;
 
     OnlineProgram m_program;
     QList<Node> m_tree;
+    Watchdog m_watchdog{std::chrono::seconds(20)};
 };
 
 void TestAccessibility::initTestCase()
@@ -84,20 +91,27 @@ void TestAccessibility::initTestCase()
 
 void TestAccessibility::cleanupTestCase() { unloadEveryForm(); }
 
-// The reader runs while this program's event loop answers its questions.
-QList<Node> TestAccessibility::readTree()
+// A reader runs while this program's event loop answers its questions; its output, or nothing
+// when it failed.
+QByteArray TestAccessibility::runReader(const QString& script, const QStringList& arguments)
 {
     QProcess reader;
     reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // The system's own Python, which holds the AT-SPI bindings.
-    reader.start("/usr/bin/python3", {QStringLiteral(ATSPI_READER), QString::number(QCoreApplication::applicationPid())});
+    reader.start("/usr/bin/python3",
+                 QStringList{script, QString::number(QCoreApplication::applicationPid())} + arguments);
     QDeadlineTimer deadline(60000);
     while (reader.state() != QProcess::NotRunning && !deadline.hasExpired())
         QTest::qWait(50);
     if (reader.state() != QProcess::NotRunning || reader.exitCode() != 0)
         return {};
+    return reader.readAllStandardOutput();
+}
+
+QList<Node> TestAccessibility::readTree()
+{
     QList<Node> tree;
-    for (const QByteArray& line : reader.readAllStandardOutput().split('\n')) {
+    for (const QByteArray& line : runReader(QStringLiteral(ATSPI_READER), {}).split('\n')) {
         if (line.isEmpty())
             continue;
         const QJsonObject node = QJsonDocument::fromJson(line).object();
@@ -106,7 +120,7 @@ QList<Node> TestAccessibility::readTree()
         for (const QJsonValue& role : node["path"].toArray())
             path << role.toString();
         tree.push_back({node["role"].toString(), node["name"].toString(), node["children"].toInt(), path,
-                        node["showing"].toBool(),
+                        node["showing"].toBool(), node["focused"].toBool(),
                         QRect(box.at(0).toInt(), box.at(1).toInt(), box.at(2).toInt(), box.at(3).toInt())});
     }
     return tree;
@@ -170,6 +184,43 @@ void TestAccessibility::treeAsAListenerHearsIt()
     QFETCH(QString, check);
     const QStringList found = problems(check, m_tree);
     QVERIFY2(found.isEmpty(), qPrintable(found.join("; ")));
+}
+
+// Moving by word in the keyword box, as a screen reader follows it: each text field shown answers
+// for the word at the caret and at its end at once, where the toolkit's own answer spun for ever.
+void TestAccessibility::textFieldsAreReadByWord()
+{
+    QLineEdit* box = forms::form<MDI>().picLeft->txtKey;
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    box->clear();
+    QTest::keyClicks(box, QStringLiteral("the tower"));
+    QTest::keyClick(box, Qt::Key_Left, Qt::ControlModifier);
+    QCOMPARE(box->cursorPosition(), 4);
+
+    const QByteArray read = m_watchdog.run(QStringLiteral("Reading the text fields through AT-SPI"), [this] {
+        return runReader(QStringLiteral(ATSPI_TEXT_READER), {QStringLiteral("4")});
+    });
+    QList<QJsonObject> fields;
+    for (const QByteArray& line : read.split('\n'))
+        if (!line.isEmpty())
+            fields << QJsonDocument::fromJson(line).object();
+    const auto focused =
+        std::find_if(fields.begin(), fields.end(), [](const QJsonObject& f) { return f["focused"].toBool(); });
+    QVERIFY2(focused != fields.end(), read.constData());
+    QCOMPARE((*focused)["name"].toString(), QStringLiteral("Type in the Keyword to find:"));
+    const QJsonObject wordAtFour = (*focused)["answers"].toArray().first().toObject();
+    QCOMPARE(wordAtFour["text"].toString(), QStringLiteral("tower"));
+    QCOMPARE(wordAtFour["start"].toInt(), 4);
+    QCOMPARE(wordAtFour["end"].toInt(), 9);
+    QVERIFY2(fields.size() >= 2, "the find field is read too");
+    for (const QJsonObject& field : fields) {
+        for (const QJsonValue& answer : field["answers"].toArray()) {
+            const double seconds = answer["seconds"].toDouble();
+            QVERIFY2(seconds < 1.0,
+                     qPrintable(QStringLiteral("%1 took %2 s").arg(field["name"].toString()).arg(seconds)));
+        }
+    }
 }
 
 CARDIVEX_WEB_TEST_MAIN(TestAccessibility)
