@@ -50,6 +50,11 @@ struct Node {
     QString describe() const { return QStringLiteral("%1 \"%2\" under %3").arg(role, name, path.join('/')); }
 };
 
+QList<Node>::const_iterator pageIn(const QList<Node>& tree)
+{
+    return std::find_if(tree.begin(), tree.end(), [](const Node& node) { return node.role == "document web"; });
+}
+
 } // namespace
 
 class TestAccessibility : public QObject {
@@ -62,6 +67,7 @@ private slots:
     void treeAsAListenerHearsIt_data();
     void treeAsAListenerHearsIt();
     void textFieldsAreReadByWord();
+    void pageIsHeardTakingTheFocusOnF6();
 
 private:
     QByteArray runReader(const QString& script, const QStringList& arguments);
@@ -135,6 +141,7 @@ void TestAccessibility::treeAsAListenerHearsIt_data()
     QTest::newRow("nothing off screen is reported as shown") << "shown off screen";
     QTest::newRow("the link labels are links") << "link labels that are no links";
     QTest::newRow("the page is read: its title, heading and links") << "page unread";
+    QTest::newRow("the page's pane is named after the page") << "pane unnamed";
 }
 
 QStringList TestAccessibility::problems(const QString& check, const QList<Node>& tree) const
@@ -168,13 +175,21 @@ QStringList TestAccessibility::problems(const QString& check, const QList<Node>&
                 return node.role == role && node.name == name && node.path.contains("document web");
             });
         };
-        const auto page = std::find_if(tree.begin(), tree.end(), [](const Node& n) { return n.role == "document web"; });
+        const auto page = pageIn(tree);
         if (page == tree.end() || page->name != "Tarot home" || page->children == 0)
             found << (page == tree.end() ? QStringLiteral("no page") : page->describe());
         if (!has("heading", "Welcome to tarot"))
             found << "no heading";
         if (!has("link", "The Fool"))
             found << "no link";
+    }
+    if (check == "pane unnamed") {
+        // The walk is depth first and the page is its pane's only child.
+        const auto page = pageIn(tree);
+        if (page == tree.begin() || page == tree.end())
+            found << "no page";
+        else if (std::prev(page)->name != "Tarot home")
+            found << std::prev(page)->describe();
     }
     return found;
 }
@@ -221,6 +236,30 @@ void TestAccessibility::textFieldsAreReadByWord()
                      qPrintable(QStringLiteral("%1 took %2 s").arg(field["name"].toString()).arg(seconds)));
         }
     }
+}
+
+// F6 from the panel puts the focus in the page, and a listener hears the page take it under its
+// title, so a screen reader says where the user now is.
+void TestAccessibility::pageIsHeardTakingTheFocusOnF6()
+{
+    QLineEdit* box = forms::form<MDI>().picLeft->txtKey;
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    QProcess listener;
+    listener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    listener.start("/usr/bin/python3", {QStringLiteral(ATSPI_FOCUS_LISTENER),
+                                        QString::number(QCoreApplication::applicationPid()), QStringLiteral("10")});
+    QTRY_VERIFY_WITH_TIMEOUT(listener.canReadLine(), PageTimeout);
+    QCOMPARE(listener.readLine().trimmed(), QByteArray("ready"));
+
+    QProcess keys;
+    keys.start("xdotool", {"key", "F6"});
+    QTRY_VERIFY(keys.state() == QProcess::NotRunning);
+    QTRY_VERIFY(forms::form<frmMain>().WB->isAncestorOf(QApplication::focusWidget()));
+    QTRY_VERIFY_WITH_TIMEOUT(listener.state() == QProcess::NotRunning, PageTimeout);
+    const QByteArray heard = listener.readAllStandardOutput();
+    const QJsonObject last = QJsonDocument::fromJson(heard.trimmed().split('\n').last()).object();
+    QVERIFY2(last["role"] == "document web" && last["name"] == "Tarot home", heard.constData());
 }
 
 CARDIVEX_WEB_TEST_MAIN(TestAccessibility)
