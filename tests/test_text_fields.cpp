@@ -76,6 +76,8 @@ private slots:
     void passwordIsReadAsItsDots_data();
     void passwordIsReadAsItsDots();
     void everyKindOfFieldAnswers();
+    void charactersAreWhereTheFieldDrawsThem_data();
+    void charactersAreWhereTheFieldDrawsThem();
 
 private:
     Watchdog m_watchdog{2s};
@@ -240,6 +242,38 @@ void TestTextFields::everyKindOfFieldAnswers()
         QCOMPARE(Ask(m_watchdog, *field, Call::At, QAccessible::WordBoundary, 9), (Piece{"", 9, 9}));
         QCOMPARE(Ask(m_watchdog, *field, Call::Before, QAccessible::WordBoundary, -2), (Piece{"tower", 4, 9}));
     }
+}
+
+void TestTextFields::charactersAreWhereTheFieldDrawsThem_data()
+{
+    QTest::addColumn<int>("caret");
+    QTest::newRow("the caret at the start") << 0;
+    QTest::newRow("the caret between the words") << 4;
+    QTest::newRow("the caret at the end") << 9;
+}
+
+// Each character's box lies after the one before it, and a point in its first quarter is the
+// character's own offset: what a screen reader's mouse review reads back.
+void TestTextFields::charactersAreWhereTheFieldDrawsThem()
+{
+    QFETCH(int, caret);
+    QLineEdit edit(QStringLiteral("the tower"));
+    edit.resize(300, edit.sizeHint().height());
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    edit.setCursorPosition(caret);
+    QAccessibleTextInterface* text = TextOf(edit);
+    const QRect field(edit.mapToGlobal(QPoint(0, 0)), edit.size());
+    int previousRight = field.left();
+    for (int offset = 0; offset < edit.text().size(); ++offset) {
+        const QRect box = text->characterRect(offset);
+        QVERIFY2(
+            field.contains(box) && box.left() >= previousRight - 1,
+            qPrintable(QStringLiteral("offset %1 at x %2, after %3").arg(offset).arg(box.left()).arg(previousRight)));
+        QCOMPARE(text->offsetAtPoint(QPoint(box.left() + box.width() / 4, box.center().y())), offset);
+        previousRight = box.right();
+    }
+    QCOMPARE(text->characterRect(9), QRect());
 }
 
 CARDIVEX_GUI_TEST_MAIN(TestTextFields)

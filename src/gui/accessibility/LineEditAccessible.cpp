@@ -183,7 +183,8 @@ QString LineEditAccessible::textAtOffset(int offset, QAccessible::TextBoundaryTy
 
 int LineEditAccessible::characterCount() const { return int(lineEdit()->displayText().size()); }
 
-// Measured from the caret, the one place in the field whose position the line edit tells.
+// Measured from the caret, the one place in the field whose position the line edit tells: the
+// middle of the rectangle it gives for the caret.
 QRect LineEditAccessible::characterRect(int offset) const
 {
     const QString shown = shownText();
@@ -196,8 +197,8 @@ QRect LineEditAccessible::characterRect(int offset) const
     const int fromCaret = offset >= caretOffset
                               ? metrics.horizontalAdvance(shown.mid(caretOffset, offset - caretOffset))
                               : -metrics.horizontalAdvance(shown.mid(offset, caretOffset - offset));
-    const QRect box(caret.left() + fromCaret, caret.top(), metrics.horizontalAdvance(shown.mid(offset, 1)),
-                    caret.height());
+    const QRect box(qRound(QRectF(caret).center().x()) + fromCaret, caret.top(),
+                    metrics.horizontalAdvance(shown.mid(offset, 1)), caret.height());
     return QRect(edit->mapToGlobal(box.topLeft()), box.size());
 }
 
