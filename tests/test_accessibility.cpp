@@ -210,8 +210,10 @@ void TestAccessibility::textFieldsAreReadByWord()
     QTRY_VERIFY(box->hasFocus());
     box->clear();
     QTest::keyClicks(box, QStringLiteral("the tower"));
+    // A screen reader that listens to the keys has them handed on later.
+    QTRY_COMPARE(box->text(), QStringLiteral("the tower"));
     QTest::keyClick(box, Qt::Key_Left, Qt::ControlModifier);
-    QCOMPARE(box->cursorPosition(), 4);
+    QTRY_COMPARE(box->cursorPosition(), 4);
 
     const QByteArray read = m_watchdog.run(QStringLiteral("Reading the text fields through AT-SPI"), [this] {
         return runReader(QStringLiteral(ATSPI_TEXT_READER), {QStringLiteral("4")});
