@@ -1,5 +1,6 @@
 #include "core/platform/runtime.h"
 #include "core/shell/CommandLine.h"
+#include "gui/accessibility/LineEditAccessible.h"
 #include "gui/shell/RunStartup.h"
 
 #include <QApplication>
@@ -96,6 +97,7 @@ int main(int argc, char* argv[])
     if (!refusedAsRoot)
         ReadDictionaryAhead();
     QApplication app(argc, argv);
+    InstallAccessibleLineEdits();
     if (refusedAsRoot) {
         RefuseToRunAsRoot();
         return 1;

@@ -4,6 +4,7 @@
 
 #include "core/common/ProgramState.h"
 #include "core/common/SiteAddresses.h"
+#include "gui/lookup/KeywordPanel.h"
 #include "gui/platform/forms.h"
 #include "gui/shell/MDI.h"
 #include "gui/shell/RunStartup.h"
@@ -12,12 +13,14 @@
 #include "support/Fixtures.h"
 #include "support/HttpServer.h"
 #include "support/TestMain.h"
+#include "support/Watchdog.h"
 #include "support/WindowFixtures.h"
 
 #include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonArray>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRect>
 #include <QSet>
@@ -41,10 +44,16 @@ struct Node {
     int children;
     QStringList path;
     bool showing;
+    bool focused;
     QRect extents;
 
     QString describe() const { return QStringLiteral("%1 \"%2\" under %3").arg(role, name, path.join('/')); }
 };
+
+QList<Node>::const_iterator pageIn(const QList<Node>& tree)
+{
+    return std::find_if(tree.begin(), tree.end(), [](const Node& node) { return node.role == "document web"; });
+}
 
 } // namespace
 
@@ -57,13 +66,17 @@ private slots:
 
     void treeAsAListenerHearsIt_data();
     void treeAsAListenerHearsIt();
+    void textFieldsAreReadByWord();
+    void pageIsHeardTakingTheFocusOnF6();
 
 private:
+    QByteArray runReader(const QString& script, const QStringList& arguments);
     QList<Node> readTree();
     QStringList problems(const QString& check, const QList<Node>& tree) const;
 
     OnlineProgram m_program;
     QList<Node> m_tree;
+    Watchdog m_watchdog{std::chrono::seconds(20)};
 };
 
 void TestAccessibility::initTestCase()
@@ -84,20 +97,27 @@ void TestAccessibility::initTestCase()
 
 void TestAccessibility::cleanupTestCase() { unloadEveryForm(); }
 
-// The reader runs while this program's event loop answers its questions.
-QList<Node> TestAccessibility::readTree()
+// A reader runs while this program's event loop answers its questions; its output, or nothing
+// when it failed.
+QByteArray TestAccessibility::runReader(const QString& script, const QStringList& arguments)
 {
     QProcess reader;
     reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     // The system's own Python, which holds the AT-SPI bindings.
-    reader.start("/usr/bin/python3", {QStringLiteral(ATSPI_READER), QString::number(QCoreApplication::applicationPid())});
+    reader.start("/usr/bin/python3",
+                 QStringList{script, QString::number(QCoreApplication::applicationPid())} + arguments);
     QDeadlineTimer deadline(60000);
     while (reader.state() != QProcess::NotRunning && !deadline.hasExpired())
         QTest::qWait(50);
     if (reader.state() != QProcess::NotRunning || reader.exitCode() != 0)
         return {};
+    return reader.readAllStandardOutput();
+}
+
+QList<Node> TestAccessibility::readTree()
+{
     QList<Node> tree;
-    for (const QByteArray& line : reader.readAllStandardOutput().split('\n')) {
+    for (const QByteArray& line : runReader(QStringLiteral(ATSPI_READER), {}).split('\n')) {
         if (line.isEmpty())
             continue;
         const QJsonObject node = QJsonDocument::fromJson(line).object();
@@ -106,7 +126,7 @@ QList<Node> TestAccessibility::readTree()
         for (const QJsonValue& role : node["path"].toArray())
             path << role.toString();
         tree.push_back({node["role"].toString(), node["name"].toString(), node["children"].toInt(), path,
-                        node["showing"].toBool(),
+                        node["showing"].toBool(), node["focused"].toBool(),
                         QRect(box.at(0).toInt(), box.at(1).toInt(), box.at(2).toInt(), box.at(3).toInt())});
     }
     return tree;
@@ -121,6 +141,7 @@ void TestAccessibility::treeAsAListenerHearsIt_data()
     QTest::newRow("nothing off screen is reported as shown") << "shown off screen";
     QTest::newRow("the link labels are links") << "link labels that are no links";
     QTest::newRow("the page is read: its title, heading and links") << "page unread";
+    QTest::newRow("the page's pane is named after the page") << "pane unnamed";
 }
 
 QStringList TestAccessibility::problems(const QString& check, const QList<Node>& tree) const
@@ -154,13 +175,21 @@ QStringList TestAccessibility::problems(const QString& check, const QList<Node>&
                 return node.role == role && node.name == name && node.path.contains("document web");
             });
         };
-        const auto page = std::find_if(tree.begin(), tree.end(), [](const Node& n) { return n.role == "document web"; });
+        const auto page = pageIn(tree);
         if (page == tree.end() || page->name != "Tarot home" || page->children == 0)
             found << (page == tree.end() ? QStringLiteral("no page") : page->describe());
         if (!has("heading", "Welcome to tarot"))
             found << "no heading";
         if (!has("link", "The Fool"))
             found << "no link";
+    }
+    if (check == "pane unnamed") {
+        // The walk is depth first and the page is its pane's only child.
+        const auto page = pageIn(tree);
+        if (page == tree.begin() || page == tree.end())
+            found << "no page";
+        else if (std::prev(page)->name != "Tarot home")
+            found << std::prev(page)->describe();
     }
     return found;
 }
@@ -170,6 +199,69 @@ void TestAccessibility::treeAsAListenerHearsIt()
     QFETCH(QString, check);
     const QStringList found = problems(check, m_tree);
     QVERIFY2(found.isEmpty(), qPrintable(found.join("; ")));
+}
+
+// Moving by word in the keyword box, as a screen reader follows it: each text field shown answers
+// for the word at the caret and at its end at once, where the toolkit's own answer spun for ever.
+void TestAccessibility::textFieldsAreReadByWord()
+{
+    QLineEdit* box = forms::form<MDI>().picLeft->txtKey;
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    box->clear();
+    QTest::keyClicks(box, QStringLiteral("the tower"));
+    // A screen reader that listens to the keys has them handed on later.
+    QTRY_COMPARE(box->text(), QStringLiteral("the tower"));
+    QTest::keyClick(box, Qt::Key_Left, Qt::ControlModifier);
+    QTRY_COMPARE(box->cursorPosition(), 4);
+
+    const QByteArray read = m_watchdog.run(QStringLiteral("Reading the text fields through AT-SPI"), [this] {
+        return runReader(QStringLiteral(ATSPI_TEXT_READER), {QStringLiteral("4")});
+    });
+    QList<QJsonObject> fields;
+    for (const QByteArray& line : read.split('\n'))
+        if (!line.isEmpty())
+            fields << QJsonDocument::fromJson(line).object();
+    const auto focused =
+        std::find_if(fields.begin(), fields.end(), [](const QJsonObject& f) { return f["focused"].toBool(); });
+    QVERIFY2(focused != fields.end(), read.constData());
+    QCOMPARE((*focused)["name"].toString(), QStringLiteral("Type in the Keyword to find:"));
+    const QJsonObject wordAtFour = (*focused)["answers"].toArray().first().toObject();
+    QCOMPARE(wordAtFour["text"].toString(), QStringLiteral("tower"));
+    QCOMPARE(wordAtFour["start"].toInt(), 4);
+    QCOMPARE(wordAtFour["end"].toInt(), 9);
+    QVERIFY2(fields.size() >= 2, "the find field is read too");
+    for (const QJsonObject& field : fields) {
+        for (const QJsonValue& answer : field["answers"].toArray()) {
+            const double seconds = answer["seconds"].toDouble();
+            QVERIFY2(seconds < 1.0,
+                     qPrintable(QStringLiteral("%1 took %2 s").arg(field["name"].toString()).arg(seconds)));
+        }
+    }
+}
+
+// F6 from the panel puts the focus in the page, and a listener hears the page take it under its
+// title, so a screen reader says where the user now is.
+void TestAccessibility::pageIsHeardTakingTheFocusOnF6()
+{
+    QLineEdit* box = forms::form<MDI>().picLeft->txtKey;
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+    QProcess listener;
+    listener.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    listener.start("/usr/bin/python3", {QStringLiteral(ATSPI_FOCUS_LISTENER),
+                                        QString::number(QCoreApplication::applicationPid()), QStringLiteral("10")});
+    QTRY_VERIFY_WITH_TIMEOUT(listener.canReadLine(), PageTimeout);
+    QCOMPARE(listener.readLine().trimmed(), QByteArray("ready"));
+
+    QProcess keys;
+    keys.start("xdotool", {"key", "F6"});
+    QTRY_VERIFY(keys.state() == QProcess::NotRunning);
+    QTRY_VERIFY(forms::form<frmMain>().WB->isAncestorOf(QApplication::focusWidget()));
+    QTRY_VERIFY_WITH_TIMEOUT(listener.state() == QProcess::NotRunning, PageTimeout);
+    const QByteArray heard = listener.readAllStandardOutput();
+    const QJsonObject last = QJsonDocument::fromJson(heard.trimmed().split('\n').last()).object();
+    QVERIFY2(last["role"] == "document web" && last["name"] == "Tarot home", heard.constData());
 }
 
 CARDIVEX_WEB_TEST_MAIN(TestAccessibility)

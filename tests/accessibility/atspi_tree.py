@@ -15,6 +15,7 @@ def states_of(node):
         "showing": states.contains(pyatspi.STATE_SHOWING),
         "visible": states.contains(pyatspi.STATE_VISIBLE),
         "focusable": states.contains(pyatspi.STATE_FOCUSABLE),
+        "focused": states.contains(pyatspi.STATE_FOCUSED),
     }
 
 

@@ -2,6 +2,7 @@
 
 #include "core/history/KeywordLists.h"
 #include "core/platform/settings.h"
+#include "gui/accessibility/LineEditAccessible.h"
 #include "gui/shell/MDI.h"
 #include "support/TempCacheFolder.h"
 
@@ -15,6 +16,7 @@
     int main(int argc, char* argv[])                                                                                   \
     {                                                                                                                  \
         QApplication app(argc, argv);                                                                                  \
+        InstallAccessibleLineEdits();                                                                                  \
         InstallMainWindow();                                                                                           \
         /* The windows record what they display and keep their size: never in the user's own files. */                 \
         const QTemporaryDir userFiles;                                                                                 \
@@ -35,6 +37,7 @@
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS",                                                                          \
                 "--disable-background-networking --disable-component-update --no-proxy-server");                       \
         QApplication app(argc, argv);                                                                                  \
+        InstallAccessibleLineEdits();                                                                                  \
         InstallMainWindow();                                                                                           \
         /* The windows record what they display and keep their size: never in the user's own files. */                 \
         const QTemporaryDir userFiles;                                                                                 \

@@ -8,6 +8,7 @@
 #include "gui/platform/shell.h"
 #include "gui/views/FindBar.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QApplication>
 #include <QKeyEvent>
@@ -95,6 +96,8 @@ WebBrowser::WebBrowser(QWidget* parent)
     fill->addWidget(m_view, 1);
     fill->addWidget(m_findBar);
     connect(m_page, &QWebEnginePage::loadingChanged, this, &WebBrowser::reportLoading);
+    // A screen reader names the pane after the page in it, not after the window around it.
+    connect(m_page, &QWebEnginePage::titleChanged, m_view, &QWidget::setAccessibleName);
     if (const std::optional<double> zoom = StoredZoom())
         m_page->setZoomFactor(*zoom);
     // Esc is the main window's Stop key; the page hears it whenever there is nothing to stop.
@@ -191,6 +194,10 @@ void WebBrowser::clickElement(const QString& name) { m_page->runScript(ClickElem
 
 bool WebBrowser::eventFilter(QObject* watched, QEvent* event)
 {
+    // Once the toolkit has reported the pane itself taking the focus.
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType() &&
+        m_view->isAncestorOf(static_cast<QWidget*>(watched)))
+        QMetaObject::invokeMethod(this, &WebBrowser::reportPageFocus, Qt::QueuedConnection);
     if (event->type() == QEvent::ShortcutOverride && !m_loading &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && watched->isWidgetType() &&
         m_view->isAncestorOf(static_cast<QWidget*>(watched))) {
@@ -198,6 +205,25 @@ bool WebBrowser::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// The engine reports no focus of its own when its pane takes the keyboard, so a screen reader
+// hears only an unnamed pane. It is told that the focus is on the page, or on what the page has
+// focused, which it then reads.
+void WebBrowser::reportPageFocus()
+{
+    if (!QAccessible::isActive() || !m_view->isAncestorOf(QApplication::focusWidget()))
+        return;
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(m_view);
+    for (int i = 0; view && i < view->childCount(); ++i) {
+        QAccessibleInterface* page = view->child(i);
+        if (page && page->role() == QAccessible::WebDocument) {
+            QAccessibleInterface* focused = page->focusChild();
+            QAccessibleEvent focus(focused ? focused : page, QAccessible::Focus);
+            QAccessible::updateAccessibility(&focus);
+            return;
+        }
+    }
 }
 
 void WebBrowser::reportLoading(const QWebEngineLoadingInfo& loading)

@@ -65,6 +65,7 @@ protected:
 
 private:
     void reportLoading(const QWebEngineLoadingInfo& loading);
+    void reportPageFocus();
     void showContextMenu(const QPoint& where);
     void zoomTo(double factor);
 
