@@ -682,10 +682,6 @@ void TestStartup::textFromOutsideReadsAlikeAtStartAndHandedOver()
 
     QVERIFY(HandToRunningCopy(path, TermFromOutside(text)));
     QTRY_COMPARE(received, QStringList{term});
-    // A peer that hands the text over as it is.
-    QVERIFY(HandToRunningCopy(path, text));
-    QTRY_COMPARE(received.size(), 2);
-    QCOMPARE(TrimSpaces(received.last()), term);
 }
 
 void TestStartup::lookupServerTakesOnlyKeywords_data()
@@ -694,9 +690,8 @@ void TestStartup::lookupServerTakesOnlyKeywords_data()
     QTest::addColumn<QStringList>("received");
     QTest::newRow("a keyword") << QByteArray("Königrufen") << QStringList{"Königrufen"};
     QTest::newRow("not UTF-8") << QByteArray("K\xf6nig") << QStringList{};
-    QTest::newRow("a control character") << QByteArray("The\x1b[2JTower") << QStringList{"The [2JTower"};
-    QTest::newRow("two lines") << QByteArray("The Tower\nStrength") << QStringList{"The Tower Strength"};
-    QTest::newRow("only control characters") << QByteArray("\t\r\n\x01") << QStringList{};
+    QTest::newRow("a control character") << QByteArray("The\x1b[2JTower") << QStringList{};
+    QTest::newRow("two lines") << QByteArray("The Tower\nStrength") << QStringList{};
     QTest::newRow("nothing") << QByteArray() << QStringList{};
     QTest::newRow("a megabyte") << QByteArray(1024 * 1024, 'x') << QStringList{};
     QTest::newRow("an address") << QByteArray("javascript:alert(1)") << QStringList{"javascript:alert(1)"};

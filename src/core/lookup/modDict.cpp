@@ -34,9 +34,9 @@ QString OnOnePlainLine(const QString& text)
 std::optional<QString> KeywordFromOutside(QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString keyword = OnOnePlainLine(decoder.decode(bytes));
+    const QString keyword = decoder.decode(bytes);
     if (decoder.hasError() || keyword.isEmpty() || keyword.size() > MostKeywordCharacters ||
-        TrimSpaces(keyword).isEmpty())
+        TrimSpaces(keyword).isEmpty() || OnOnePlainLine(keyword) != keyword)
         return std::nullopt;
     return keyword;
 }

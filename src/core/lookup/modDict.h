@@ -17,8 +17,8 @@ QString OnOneLine(const QString& text);
 QString OnOnePlainLine(const QString& text);
 
 // A keyword as the program takes it from outside (a list stored between starts, another copy of
-// the program): UTF-8, on one plain line (OnOnePlainLine), 1 to 256 characters, not only spaces.
-// Nothing when the bytes are anything else.
+// the program): UTF-8, 1 to 256 characters, not only spaces, already on one plain line (the
+// sending copy made it one with TermFromOutside). Nothing when the bytes are anything else.
 std::optional<QString> KeywordFromOutside(QByteArrayView bytes);
 constexpr qsizetype MostKeywordCharacters = 256;
 
