@@ -305,6 +305,11 @@ void TestStartup::takesOverLockOfCrashedCopy()
     QVERIFY(boxes.shown().isEmpty());
     QVERIFY(forms::loaded<MDI>());
     QVERIFY(forms::form<MDI>().isVisible());
+    // The lock taken over is the user's alone.
+    const QString lock = QDir(runtime::runningCopyFolder().path).filePath(runtime::executableName() + ".lock");
+    struct stat status {};
+    QVERIFY(::stat(QFile::encodeName(lock).constData(), &status) == 0);
+    QCOMPARE(status.st_mode & 0777, mode_t(0600));
 }
 
 // A runtime folder and a temporary folder, each as a row of runningCopyFolderIsTheUsersAlone

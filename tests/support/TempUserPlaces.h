@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // Every place the program finds on its own (home, the XDG folders, the data folders where an
@@ -19,9 +20,10 @@ public:
         place("XDG_DATA_HOME", "home/.local/share");
         place("XDG_CACHE_HOME", "home/.cache");
         place("XDG_STATE_HOME", "home/.local/state");
-        // No installed dictionary: a test that wants one installs it itself.
-        place("XDG_DATA_DIRS", "share");
-        place("XDG_CONFIG_DIRS", "etc/xdg");
+        // The system's data folders as they are (icons, themes, MIME types), but for the
+        // program's own: no installed dictionary, unless a test installs one itself.
+        const QStringList systemData = dataFolders();
+        linkEachEntryBut(systemData, QStringLiteral("cardivex"), place("XDG_DATA_DIRS", "share"));
         // The running copy's lock and socket need a folder of the user's alone.
         const QString runtime = place("XDG_RUNTIME_DIR", "runtime");
         QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -35,6 +37,26 @@ private:
         QDir().mkpath(path);
         qputenv(variable, QFile::encodeName(path));
         return path;
+    }
+
+    static QStringList dataFolders()
+    {
+        const QString named = qEnvironmentVariable("XDG_DATA_DIRS");
+        return (named.isEmpty() ? QStringLiteral("/usr/local/share:/usr/share") : named)
+            .split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    }
+
+    // Links each entry of `folders` but `left` into `into`; the first folder that holds a name wins.
+    static void linkEachEntryBut(const QStringList& folders, const QString& left, const QString& into)
+    {
+        for (const QString& folder : folders) {
+            const QDir dir(folder);
+            for (const QString& name :
+                 dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+                if (name != left)
+                    QFile::link(dir.filePath(name), QDir(into).filePath(name));
+            }
+        }
     }
 
     QTemporaryDir m_root;

@@ -7,11 +7,18 @@ use_temp_places() {
   export HOME="$1/home"
   export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
   export XDG_STATE_HOME="$HOME/.local/state" XDG_RUNTIME_DIR="$1/runtime"
-  export XDG_DATA_DIRS="$1/share" XDG_CONFIG_DIRS="$1/etc/xdg"
-  mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR" \
-    "$XDG_DATA_DIRS" "$XDG_CONFIG_DIRS"
+  mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME" "$XDG_STATE_HOME" "$XDG_RUNTIME_DIR" "$1/share"
   # The running copy's lock and socket need a folder of the user's alone.
   chmod 700 "$XDG_RUNTIME_DIR"
+  # The system's data folders as they are (icons, themes, MIME types), but for the program's own:
+  # no installed dictionary, unless the script installs one itself.
+  for folder in $(echo "${XDG_DATA_DIRS:-/usr/local/share:/usr/share}" | tr ':' ' '); do
+    for entry in "$folder"/* "$folder"/.[!.]*; do
+      name="${entry##*/}"
+      [ -e "$entry" ] && [ "$name" != cardivex ] && [ ! -e "$1/share/$name" ] && ln -s "$entry" "$1/share/$name"
+    done
+  done
+  export XDG_DATA_DIRS="$1/share"
 }
 
 # use_tester_home ROOT DICTIONARY: use_temp_places ROOT, filled as by a tester who installed the
