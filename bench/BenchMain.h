@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/TempCacheFolder.h"
+#include "support/TempUserPlaces.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,9 @@
 #define CARDIVEX_BENCHMARK_MAIN()                                                                                      \
     int main(int argc, char** argv)                                                                                    \
     {                                                                                                                  \
+        /* Home, XDG and data folders of the run's own, before anything looks for them; static, so they */             \
+        /* outlive the running-copy lock a run holds to its end. */                                                    \
+        static const TempUserPlaces places;                                                                            \
         const TempCacheFolder cache;                                                                                   \
         benchmark::Initialize(&argc, argv);                                                                            \
         if (benchmark::ReportUnrecognizedArguments(argc, argv))                                                        \

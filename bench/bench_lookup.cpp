@@ -16,6 +16,7 @@
 #include "gui/platform/msgbox.h"
 #include "gui/shell/MDI.h"
 #include "support/TempCacheFolder.h"
+#include "support/TempUserPlaces.h"
 
 #include <benchmark/benchmark.h>
 
@@ -207,6 +208,7 @@ BENCHMARK(BM_FloorSuggest)->Apply(sized);
 
 int main(int argc, char** argv)
 {
+    static const TempUserPlaces places;
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

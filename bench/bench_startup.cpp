@@ -12,6 +12,7 @@
 #include "MinMax.h"
 #include "core/common/SiteAddresses.h"
 #include "support/HttpServer.h"
+#include "support/TempUserPlaces.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -204,6 +205,9 @@ BENCHMARK(BM_StartupAgainstBareWebView)
 
 int main(int argc, char* argv[])
 {
+    // Each program started gets a workplace of its own; this one keeps whatever else is started
+    // out of the user's files too.
+    static const TempUserPlaces places;
     QCoreApplication app(argc, argv);
     HttpServer server;
     server.setTitledPage(QStringLiteral("/"), QStringLiteral("Cardivex"));

@@ -374,24 +374,26 @@ void TestDictionary::refusesUnreadableFiles()
 {
     QFETCH(QString, kind);
     QFETCH(QString, expectedWords);
-    TempAppDir dir;
-    makeFile(kind, DataFilePath());
-    const QByteArray before = QFileInfo(DataFilePath()).isFile() ? [] {
-        QFile f(DataFilePath());
+    // The file beside a program of the test's own: never the user's copy, whatever is installed.
+    const TempAppDir dir;
+    const QString path = dir.dictionaryPath();
+    makeFile(kind, path);
+    const QByteArray before = QFileInfo(path).isFile() ? [&path] {
+        QFile f(path);
         f.open(QIODevice::ReadOnly);
         return f.readAll();
     }() : QByteArray();
 
     Dictionary dictionary;
-    const Status opened = OpenDictionary(dictionary, DataFilePath());
+    const Status opened = OpenDictionary(dictionary, path);
     QVERIFY(!opened);
     QVERIFY2(opened.error().contains(expectedWords), qPrintable(opened.error()));
-    QVERIFY2(opened.error().contains(DataFilePath()), "the message names the file");
+    QVERIFY2(opened.error().contains(path), "the message names the file");
 
     if (kind == "missing") {
-        QVERIFY2(!QFileInfo::exists(DataFilePath()), "a missing file is never created");
+        QVERIFY2(!QFileInfo::exists(path), "a missing file is never created");
     } else if (kind != "directory") {
-        QFile f(DataFilePath());
+        QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), before);
     }

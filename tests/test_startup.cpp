@@ -1,12 +1,14 @@
 #include "core/common/ProgramState.h"
 #include "core/common/SiteAddresses.h"
 #include "core/history/KeywordLists.h"
+#include "core/lookup/modDict.h"
 #include "core/platform/connectivity.h"
 #include "core/platform/runtime.h"
 #include "core/platform/settings.h"
 #include "core/shell/CommandLine.h"
 #include "gui/lookup/KeywordListView.h"
 #include "gui/lookup/KeywordPanel.h"
+#include "gui/lookup/NearestKeywordLinks.h"
 #include "gui/platform/forms.h"
 #include "gui/platform/modHelp.h"
 #include "gui/shell/ApplicationIcon.h"
@@ -16,10 +18,12 @@
 #include "gui/shell/UpdateReminder.h"
 #include "support/Fixtures.h"
 #include "support/SmallDisk.h"
+#include "support/TempUserPlaces.h"
 #include "support/WindowFixtures.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QLocalSocket>
 #include <QLocale>
 #include <QProcess>
@@ -190,6 +194,9 @@ private slots:
     void firstCopyOnAFullDiskIsRefusedWithWhy();
     void refusesADataFolderOthersCouldChange();
     void takesOverLockOfCrashedCopy();
+    void runningCopyFolderIsTheUsersAlone_data();
+    void runningCopyFolderIsTheUsersAlone();
+    void refusesToRunBesideAnotherUsersFolder();
     void lockLeftBehind_data();
     void lockLeftBehind();
     void unreadableDictionaryIsNamedThenWindowOpens_data();
@@ -200,9 +207,13 @@ private slots:
     void iconIsBuiltInAtEverySize();
     void readsCommandLine_data();
     void readsCommandLine();
+    void textFromOutsideReadsAlikeAtStartAndHandedOver_data();
+    void textFromOutsideReadsAlikeAtStartAndHandedOver();
     void lookupServerTakesOnlyKeywords_data();
     void lookupServerTakesOnlyKeywords();
     void lookupServerOutlastsAHundredPeers();
+    void handedKeywordsAskOneThingAtATime_data();
+    void handedKeywordsAskOneThingAtATime();
 };
 
 void TestStartup::initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
@@ -369,6 +380,150 @@ void TestStartup::takesOverLockOfCrashedCopy()
     QVERIFY(boxes.shown().isEmpty());
     QVERIFY(forms::loaded<MDI>());
     QVERIFY(forms::form<MDI>().isVisible());
+    // The lock taken over is the user's alone.
+    const QString lock = QDir(runtime::runningCopyFolder().path).filePath(runtime::executableName() + ".lock");
+    struct stat status {};
+    QVERIFY(::stat(QFile::encodeName(lock).constData(), &status) == 0);
+    QCOMPARE(status.st_mode & 0777, mode_t(0600));
+}
+
+// A runtime folder and a temporary folder, each as a row of runningCopyFolderIsTheUsersAlone
+// lays it out, under one temporary root of the test's own.
+class RunningCopyPlaces {
+public:
+    RunningCopyPlaces(const QString& runtimeKind, const QString& ownFolderKind, bool stickyTemporary)
+        : m_runtime("XDG_RUNTIME_DIR", runtimeFolder(runtimeKind)),
+          m_temporary("TMPDIR", QFile::encodeName(m_root.filePath("tmp")))
+    {
+        QDir(m_root.path()).mkdir("tmp");
+        ::chmod(QFile::encodeName(m_root.filePath("tmp")).constData(), stickyTemporary ? 01777 : 0777);
+        make(ownFolder(), ownFolderKind);
+    }
+    QString runtime() const { return m_root.filePath("runtime"); }
+    QString ownFolder() const
+    {
+        return m_root.filePath(QStringLiteral("tmp/%1-%2").arg(runtime::executableName()).arg(::geteuid()));
+    }
+
+private:
+    QByteArray runtimeFolder(const QString& kind)
+    {
+        make(runtime(), "own");
+        const QString other = m_root.filePath("runtime-" + kind);
+        make(other, kind);
+        if (kind == "unset")
+            return QByteArray();
+        if (kind == "relative")
+            return "runtime";
+        return QFile::encodeName(kind == "own" ? runtime() : other);
+    }
+    // Lays out `path` as a folder of the user's alone ("own"), one open to others ("open"),
+    // another user's, a link to a folder of the user's alone, or a file.
+    void make(const QString& path, const QString& kind)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        if (kind == "own" || kind == "open" || kind == "another user's") {
+            ::mkdir(name.constData(), kind == "open" ? 0777 : 0700);
+            ::chmod(name.constData(), kind == "open" ? 0777 : 0700);
+        }
+        if (kind == "another user's")
+            QVERIFY(::chown(name.constData(), 65534, 65534) == 0);
+        if (kind == "link")
+            QVERIFY(QFile::link(runtime(), path));
+        if (kind == "file")
+            QVERIFY(QFile(path).open(QIODevice::WriteOnly));
+    }
+
+    QTemporaryDir m_root;
+    EnvironmentVariable m_runtime;
+    EnvironmentVariable m_temporary;
+};
+
+void TestStartup::runningCopyFolderIsTheUsersAlone_data()
+{
+    QTest::addColumn<QString>("runtimeKind");
+    QTest::addColumn<QString>("ownFolderKind"); // the program's own folder in the temporary folder
+    QTest::addColumn<bool>("stickyTemporary");
+    QTest::addColumn<bool>("inRuntimeFolder"); // else in the program's own folder
+    QTest::addColumn<QString>("problem");      // empty: the folder is used
+    QTest::newRow("runtime folder the user's alone") << "own"
+                                                     << "none" << true << true << "";
+    QTest::newRow("no runtime folder: own folder made") << "unset"
+                                                        << "none" << true << false << "";
+    QTest::newRow("no runtime folder: own folder kept") << "unset"
+                                                        << "own" << true << false << "";
+    QTest::newRow("runtime folder open to others") << "open"
+                                                   << "none" << true << false << "";
+    QTest::newRow("runtime folder a link") << "link"
+                                           << "none" << true << false << "";
+    QTest::newRow("runtime folder a file") << "file"
+                                           << "none" << true << false << "";
+    QTest::newRow("runtime folder relative") << "relative"
+                                             << "none" << true << false << "";
+    QTest::newRow("own folder open to others") << "unset"
+                                               << "open" << true << false << "its mode is 0777, not 0700";
+    QTest::newRow("own folder a link") << "unset"
+                                       << "link" << true << false << "it is a symbolic link";
+    QTest::newRow("own folder a file") << "unset"
+                                       << "file" << true << false << "it is not a folder";
+    if (::geteuid() == 0)
+        QTest::newRow("own folder another user's") << "unset"
+                                                   << "another user's" << true << false << "another user owns it";
+    QTest::newRow("temporary folder without sticky bit")
+        << "unset"
+        << "none" << false << false << "other users may change the folder";
+}
+
+// The running copy's lock and socket live only in a folder of the user's alone.
+void TestStartup::runningCopyFolderIsTheUsersAlone()
+{
+    QFETCH(QString, runtimeKind);
+    QFETCH(QString, ownFolderKind);
+    QFETCH(bool, stickyTemporary);
+    QFETCH(bool, inRuntimeFolder);
+    QFETCH(QString, problem);
+    const RunningCopyPlaces places(runtimeKind, ownFolderKind, stickyTemporary);
+
+    const runtime::RunningCopyFolder folder = runtime::runningCopyFolder();
+
+    QCOMPARE(folder.path, inRuntimeFolder ? places.runtime() : places.ownFolder());
+    QVERIFY2(problem.isEmpty() ? folder.problem.isEmpty() : folder.problem.startsWith(problem),
+             qPrintable(folder.problem));
+    QCOMPARE(folder.safe(), problem.isEmpty());
+    if (folder.safe()) {
+        struct stat status {};
+        QVERIFY(::stat(QFile::encodeName(folder.path).constData(), &status) == 0);
+        QCOMPARE(status.st_mode & 0777, mode_t(0700));
+        QCOMPARE(QFileInfo(runtime::runningCopySocketPath()).path(), folder.path);
+    } else {
+        QVERIFY(runtime::runningCopySocketPath().isEmpty());
+        QVERIFY2(stickyTemporary || !QFileInfo::exists(folder.path), "no folder is made where others may swap it");
+    }
+}
+
+// Without a runtime folder of the user's, and with the program's own folder not the user's alone,
+// the start says where and why it cannot run safely, and ends.
+void TestStartup::refusesToRunBesideAnotherUsersFolder()
+{
+    TempAppDir dir;
+    dir.writeDictionary(rowsWithKeys({"The Fool"}));
+    TempSettings store;
+    const RunningCopyPlaces places("unset", "open", true);
+    FakeMessageBoxes boxes;
+    FakeConnection connection;
+
+    RunStartup("The Fool");
+
+    QCOMPARE(boxes.prompts(),
+             QStringList{QStringLiteral("Cardivex cannot run safely: the folder %1, where it marks itself running, is "
+                                        "not yours alone (its mode is 0777, not 0700).\rSet XDG_RUNTIME_DIR to a "
+                                        "folder of your own with mode 0700.")
+                             .arg(places.ownFolder())});
+    QCOMPARE(boxes.shown().first().flags, 64);
+    QVERIFY(forms::loadedForms().isEmpty());
+    QVERIFY(!settingsWritten());
+    QCOMPARE(connection.asked(), 0);
+    QVERIFY(QDir(places.ownFolder()).isEmpty());
 }
 
 void TestStartup::lockLeftBehind_data()
@@ -567,6 +722,48 @@ void TestStartup::readsCommandLine()
     QTEST(request.words, "words");
 }
 
+void TestStartup::textFromOutsideReadsAlikeAtStartAndHandedOver_data()
+{
+    QTest::addColumn<QString>("text"); // a selection, the clipboard, or the words of the command line
+    QTest::addColumn<QString>("term"); // empty: nothing to look up
+    QTest::newRow("a tab") << "The\tTower"
+                           << "The Tower";
+    QTest::newRow("tabs around") << "\tThe Tower\t"
+                                 << "The Tower";
+    QTest::newRow("a line break") << "The\nTower"
+                                  << "The Tower";
+    QTest::newRow("CR LF") << "The\r\nTower"
+                           << "The Tower";
+    QTest::newRow("a terminal's escape") << "The\x1b[2JTower"
+                                         << "The [2JTower";
+    QTest::newRow("a NUL") << QStringLiteral("The") + QChar(0) + QStringLiteral("Tower") << "The Tower";
+    QTest::newRow("a C1 control") << "The\u0085Tower"
+                                  << "The Tower";
+    QTest::newRow("only control characters") << "\t\x01\r\n"
+                                             << "";
+}
+
+// A text from outside is looked up alike whether it starts the program or is handed to a running
+// copy: its control characters, as its line breaks, become spaces.
+void TestStartup::textFromOutsideReadsAlikeAtStartAndHandedOver()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, term);
+    QCOMPARE(TermFromOutside(text), term);
+    if (term.isEmpty())
+        return;
+    const QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath("cardivex.socket");
+    LookupServer server;
+    QVERIFY(server.Listen(path));
+    QStringList received;
+    connect(&server, &LookupServer::keywordReceived, this,
+            [&received](const QString& keyword) { received << keyword; });
+
+    QVERIFY(HandToRunningCopy(path, TermFromOutside(text)));
+    QTRY_COMPARE(received, QStringList{term});
+}
+
 void TestStartup::lookupServerTakesOnlyKeywords_data()
 {
     QTest::addColumn<QByteArray>("message");
@@ -645,14 +842,71 @@ void TestStartup::lookupServerOutlastsAHundredPeers()
     QTRY_COMPARE(received.last(), QStringLiteral("The Tower"));
 }
 
+void TestStartup::handedKeywordsAskOneThingAtATime_data()
+{
+    QTest::addColumn<QStringList>("handedDuringBox");
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("nearest"); // the "did you mean" links left on show
+    QStringList quickStarts;
+    for (int i = 2; i <= 20; ++i)
+        quickStarts << QStringLiteral("xyz%1").arg(i);
+    QTest::newRow("nineteen more not found") << quickStarts << 2 << "xyz20" << QStringList{"xyz"};
+    QTest::newRow("one found") << QStringList{"The Empress"} << 1 << "The Empress" << QStringList{};
+}
+
+// A later start hands over a keyword that is not found; while its box is open, more starts hand
+// over more. Only one box is ever open, the latest keyword is displayed after it, and the panel
+// ends as that keyword alone leaves it.
+void TestStartup::handedKeywordsAskOneThingAtATime()
+{
+    QFETCH(QStringList, handedDuringBox);
+    QFETCH(int, boxes);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, nearest);
+    TempAppDir dir;
+    dir.writeDictionary(rowsWithKeys({"The Fool", "The Empress", "The Tower", "xyz"}));
+    TempSettings store;
+    FakeConnection connection;
+    const QString path = runtime::runningCopySocketPath();
+    int taken = 0;
+    int open = 0;
+    int mostOpen = 0;
+    int shownBoxes = 0;
+    bool allTaken = false;
+    // A real box runs an event loop of its own until it is closed: the later starts come then.
+    const Seam<&msgbox::setHandler> answer([&](const msgbox::Box&) {
+        mostOpen = std::max(mostOpen, ++open);
+        if (shownBoxes++ == 0) {
+            for (const QString& keyword : handedDuringBox)
+                HandToRunningCopy(path, keyword);
+            allTaken = QTest::qWaitFor([&] { return taken == handedDuringBox.size(); }, 10000);
+        }
+        --open;
+        return msgbox::vbOK;
+    });
+    RunStartup();
+    KeywordPanel& panel = *forms::form<MDI>().picLeft;
+    auto* server = forms::form<MDI>().findChild<LookupServer*>();
+    QVERIFY(server);
+    connect(server, &LookupServer::keywordReceived, this, [&taken] { ++taken; });
+
+    QVERIFY(HandToRunningCopy(path, "xyz1"));
+
+    QTRY_COMPARE(panel.txtKey->text(), shown);
+    QVERIFY(allTaken);
+    QCOMPARE(shownBoxes, boxes);
+    QCOMPARE(mostOpen, 1);
+    QCOMPARE(panel.picNearest->isVisible() ? panel.picNearest->offered() : QStringList(), nearest);
+}
+
 int main(int argc, char* argv[])
 {
     if (argc == 2 && qstrcmp(argv[1], HoldLockArgument) == 0)
         return holdRunningCopyLock(argc, argv);
-    // The running-copy lock lives in the runtime folder: give this run one of its own, shared
-    // with the copies it starts.
-    static QTemporaryDir runtimeFolder;
-    qputenv("XDG_RUNTIME_DIR", runtimeFolder.path().toLocal8Bit());
+    // Home, XDG and data folders of the run's own, shared with the copies it starts: the
+    // running-copy lock lives in its runtime folder, and the folder outlives the lock.
+    static const TempUserPlaces places;
     QApplication app(argc, argv);
     InstallMainWindow();
     // The windows record what they display and keep their size: never in the user's own files.

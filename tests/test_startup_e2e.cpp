@@ -13,6 +13,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -54,15 +58,23 @@ public:
 
     std::unique_ptr<QProcess> start(const QStringList& arguments = {}) const
     {
+        return start(arguments, environment());
+    }
+    // What the program says on standard error goes to `errorFile`, when one is named.
+    std::unique_ptr<QProcess> start(const QStringList& arguments, const QProcessEnvironment& environment,
+                                    const QString& errorFile = QString()) const
+    {
         auto program = std::make_unique<QProcess>();
-        program->setProcessEnvironment(environment());
-        program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program->setProcessEnvironment(environment);
+        if (errorFile.isEmpty())
+            program->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        else
+            program->setStandardErrorFile(errorFile);
         program->start("unshare",
                        QStringList{"-n", "--", QDir(m_root.path()).filePath("app/" + ProgramName)} + arguments);
         return program;
     }
 
-private:
     QProcessEnvironment environment() const
     {
         const QDir root(m_root.path());
@@ -78,6 +90,7 @@ private:
         return environment;
     }
 
+private:
     const XvfbDisplay& m_display;
     QTemporaryDir m_root;
     bool m_ready = false;
@@ -111,6 +124,37 @@ int differingPixels(const QImage& one, const QImage& other)
     return differing;
 }
 
+// A user of the machine made for one test and removed after it: another user, as on a shared computer.
+class ThrowawayUser {
+public:
+    ThrowawayUser() : m_name(QStringLiteral("cdxtest%1").arg(QCoreApplication::applicationPid()))
+    {
+        if (QProcess::execute("useradd", {"--system", "--no-create-home", "--shell", "/usr/sbin/nologin", m_name}) != 0)
+            return;
+        if (const passwd* entry = ::getpwnam(m_name.toLocal8Bit().constData())) {
+            m_uid = entry->pw_uid;
+            m_gid = entry->pw_gid;
+        }
+    }
+    ~ThrowawayUser() { QProcess::execute("userdel", {m_name}); }
+    bool made() const { return m_uid != 0; }
+
+    // Starts `program` as this user.
+    void start(QProcess& process, const QString& program, const QStringList& arguments) const
+    {
+        process.setChildProcessModifier([uid = m_uid, gid = m_gid] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                ::_exit(126);
+        });
+        process.start(program, arguments);
+    }
+
+private:
+    QString m_name;
+    uid_t m_uid = 0;
+    gid_t m_gid = 0;
+};
+
 } // namespace
 
 class TestStartupEndToEnd : public QObject {
@@ -121,6 +165,8 @@ private slots:
     void mainWindowListsKeywordsAndClosesCleanly();
     void secondStartIsRefusedWhileFirstRuns();
     void keywordGivenAtStartOrHandedToRunningCopy();
+    void anotherUsersPlantedCopyNeitherStopsNorHears_data();
+    void anotherUsersPlantedCopyNeitherStopsNorHears();
 
 private:
     void pictureKeywordPanel(const Installation& installation, QImage& panel);
@@ -221,6 +267,67 @@ void TestStartupEndToEnd::keywordGivenAtStartOrHandedToRunningCopy()
     QCOMPARE(first->state(), QProcess::Running);
     m_display->requestClose(m_display->shownWindows(MainCaption).first());
     QVERIFY(finishedCleanly(*first));
+}
+
+void TestStartupEndToEnd::anotherUsersPlantedCopyNeitherStopsNorHears_data()
+{
+    QTest::addColumn<bool>("inOwnFolder");
+    QTest::addColumn<QStringList>("arguments");
+    // Beside Qt's runtime folder for the user, planted open to everyone, which Qt refuses.
+    QTest::newRow("in the temporary folder, a keyword handed over") << false << QStringList{"Keyword number 1"};
+    QTest::newRow("in the temporary folder, a plain start") << false << QStringList();
+    // In the folder of the program's own that a start without a runtime folder makes.
+    QTest::newRow("in the program's own temporary folder") << true << QStringList{"Keyword number 1"};
+}
+
+// The user starts the program without a runtime folder (su, ssh, cron) after another user has
+// planted a held running-copy lock and a listening socket where it might look: the start is
+// neither stopped nor overheard, and where the planted folder is the program's own, it refuses
+// to run and says where and why.
+void TestStartupEndToEnd::anotherUsersPlantedCopyNeitherStopsNorHears()
+{
+    QFETCH(bool, inOwnFolder);
+    QFETCH(QStringList, arguments);
+    if (::geteuid() != 0)
+        QSKIP("needs root, to make another user who plants the running copy's files");
+    const ThrowawayUser mallory;
+    QVERIFY2(mallory.made(), "useradd made no user");
+    // A temporary folder as /tmp is: everyone's, each name kept to its owner by the sticky bit.
+    const QTemporaryDir temporary;
+    QVERIFY(::chmod(QFile::encodeName(temporary.path()).constData(), 01777) == 0);
+    const QDir shared(temporary.path());
+    const QString ownFolder = shared.filePath(ProgramName + "-0");
+    const QString planted = inOwnFolder ? ownFolder : shared.path();
+    QStringList plantedFiles{planted + "/" + ProgramName + ".lock", planted + "/" + ProgramName + ".socket",
+                             shared.filePath("runtime-root")};
+    if (inOwnFolder)
+        plantedFiles << ownFolder;
+    QProcess plantedCopy;
+    mallory.start(plantedCopy, QStringLiteral(PLANTED_COPY), plantedFiles);
+    QVERIFY(plantedCopy.waitForReadyRead(WaitMs));
+    QCOMPARE(plantedCopy.readLine(), QByteArray("planted\n"));
+
+    const Installation installation(*m_display, manyKeywords(10));
+    QVERIFY(installation.ready());
+    QProcessEnvironment environment = installation.environment();
+    environment.remove("XDG_RUNTIME_DIR");
+    environment.insert("TMPDIR", shared.path());
+    const QString errorFile = shared.filePath("said");
+    const std::unique_ptr<QProcess> program = installation.start(arguments, environment, errorFile);
+    const QString shownTitle = inOwnFolder ? BoxCaption : MainCaption;
+    QTRY_COMPARE_WITH_TIMEOUT(m_display->shownWindows(shownTitle).size(), 1, WaitMs);
+    m_display->requestClose(m_display->shownWindows(shownTitle).first());
+    QVERIFY(finishedCleanly(*program));
+    if (inOwnFolder) {
+        QFile saidFile(errorFile);
+        QVERIFY(saidFile.open(QIODevice::ReadOnly));
+        const QString said = QString::fromLocal8Bit(saidFile.readAll());
+        QVERIFY2(said.contains(ownFolder) && said.contains("another user owns it"), qPrintable(said));
+    }
+
+    plantedCopy.closeWriteChannel();
+    QVERIFY(plantedCopy.waitForFinished(WaitMs));
+    QCOMPARE(plantedCopy.readAllStandardOutput(), QByteArray());
 }
 
 CARDIVEX_CORE_TEST_MAIN(TestStartupEndToEnd)

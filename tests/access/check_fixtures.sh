@@ -12,11 +12,12 @@ trap 'rm -rf "$work"' EXIT
 
 "$maker" "$work"
 
-# mdb-reader comes from the npm registry into the build folder, once.
+# mdb-reader comes from the npm registry into the build folder, once; npm's cache stays there too,
+# out of the user's home.
 node_dir="$build/node"
 if [ ! -d "$node_dir/node_modules/mdb-reader" ]; then
   mkdir -p "$node_dir"
-  (cd "$node_dir" && npm install --no-audit --no-fund --silent mdb-reader@3 >/dev/null)
+  (cd "$node_dir" && npm install --cache "$node_dir/cache" --no-audit --no-fund --silent mdb-reader@3 >/dev/null)
 fi
 # Node finds a module's packages from the module's own folder.
 cp "$here/read_with_mdb_reader.mjs" "$node_dir/"

@@ -1,11 +1,31 @@
-// A keyword list stored between starts: any bytes are taken or refused without harm, and a list
-// taken is written back to the same bytes and reads back as itself.
+// A keyword list stored between starts, and a keyword another copy hands over: any bytes are taken
+// or refused without harm; a keyword taken is on one plain line and reads back as itself; a list
+// taken is written back to bytes that read back as the same list.
 #include "core/history/KeywordLists.h"
 #include "core/lookup/modDict.h"
 #include "FuzzInput.h"
 
+#include <algorithm>
+
+namespace {
+
+bool onOnePlainLine(const QString& keyword)
+{
+    return std::none_of(keyword.begin(), keyword.end(), [](QChar c) {
+        const QChar::Category category = c.category();
+        return category == QChar::Other_Control || category == QChar::Separator_Line ||
+               category == QChar::Separator_Paragraph;
+    });
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    if (const std::optional<QString> handed = KeywordFromOutside(inputBytes(data, size))) {
+        FUZZ_CHECK(onOnePlainLine(*handed));
+        FUZZ_CHECK(KeywordFromOutside(handed->toUtf8()) == handed);
+    }
     const std::optional<QStringList> keywords = ParseKeywordList(inputBytes(data, size), 8);
     if (!keywords)
         return 0;

@@ -4,9 +4,12 @@
 # with lintian, the .deb itself.
 # Usage: check_install.sh BUILD_DIR
 set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
 build="$1"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+. "$here/../support/places.sh"
+use_temp_places "$work/places"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null

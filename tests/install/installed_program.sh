@@ -4,6 +4,7 @@
 # through File > Update changes that copy only. Driven with real key presses, as a user would.
 # Usage: installed_program.sh BUILD_DIR   (run under a display of its own: see CMakeLists)
 set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
 build="$1"
 work="$(mktemp -d)"
 program=""
@@ -35,11 +36,12 @@ cp "$installed" "$work/installed-before"
 printf 'Key,Link\n"Three-card spread",https://example.org/three-card-spread\n' >"$work/new.csv"
 "$work/root/usr/bin/cardivex-dict" update "$work/new.csv" "$work/update.dll" >/dev/null
 
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_DIRS="$work/root/usr/share"
-unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME
+. "$here/../support/places.sh"
+use_temp_places "$work"
+# A new user's folders are those under the home that XDG names when nothing says otherwise.
+export XDG_DATA_DIRS="$work/root/usr/share"
+unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_STATE_HOME
 export QT_QPA_PLATFORM=xcb
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
 user_copy="$HOME/.local/share/cardivex/tarot.dll"
 
 # As root with the web engine's sandbox on, a box and standard error say why the program cannot

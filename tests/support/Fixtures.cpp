@@ -29,7 +29,6 @@ std::vector<DictionaryRow> TempAppDir::readDictionary() const
     return rows;
 }
 
-
 std::vector<DictionaryRow> rowsWithKeys(const QStringList& keys)
 {
     std::vector<DictionaryRow> rows;
@@ -39,6 +38,27 @@ std::vector<DictionaryRow> rowsWithKeys(const QStringList& keys)
 }
 
 TempSettings::TempSettings() : m_directory(m_dir.path()) {}
+
+namespace {
+
+void setVariable(const char* name, const std::optional<QByteArray>& value)
+{
+    if (value && !value->isNull())
+        qputenv(name, *value);
+    else
+        qunsetenv(name);
+}
+
+} // namespace
+
+EnvironmentVariable::EnvironmentVariable(const char* name, const QByteArray& value) : m_name(name)
+{
+    if (qEnvironmentVariableIsSet(name))
+        m_before = qgetenv(name);
+    setVariable(name, value);
+}
+
+EnvironmentVariable::~EnvironmentVariable() { setVariable(m_name, m_before); }
 
 void leaveInterruptedChange(const QString& path)
 {

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <optional>
 #include <vector>
 
 // The program's test seams that need no window, each as a guard that puts the real one back.
@@ -45,6 +46,19 @@ void leaveInterruptedChange(const QString& path);
 
 // Rows with the given keywords, each linked to "https://example.org/<n>".
 std::vector<DictionaryRow> rowsWithKeys(const QStringList& keys);
+
+// An environment variable set for one test (unset, for a null value), as it was afterwards.
+class EnvironmentVariable {
+public:
+    EnvironmentVariable(const char* name, const QByteArray& value);
+    ~EnvironmentVariable();
+    EnvironmentVariable(const EnvironmentVariable&) = delete;
+    EnvironmentVariable& operator=(const EnvironmentVariable&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<QByteArray> m_before;
+};
 
 // A temporary settings folder for one test, so that no test reads or writes the user's settings.
 class TempSettings {

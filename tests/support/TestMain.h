@@ -5,6 +5,7 @@
 #include "gui/accessibility/LineEditAccessible.h"
 #include "gui/shell/MDI.h"
 #include "support/TempCacheFolder.h"
+#include "support/TempUserPlaces.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -15,6 +16,9 @@
 #define CARDIVEX_GUI_TEST_MAIN(TestObject)                                                                             \
     int main(int argc, char* argv[])                                                                                   \
     {                                                                                                                  \
+        /* Home, XDG and data folders of the run's own, before anything looks for them; static, so they */             \
+        /* outlive the running-copy lock a run holds to its end. */                                                    \
+        static const TempUserPlaces places;                                                                            \
         QApplication app(argc, argv);                                                                                  \
         InstallAccessibleLineEdits();                                                                                  \
         InstallMainWindow();                                                                                           \
@@ -34,6 +38,9 @@
 #define CARDIVEX_WEB_TEST_MAIN(TestObject)                                                                             \
     int main(int argc, char* argv[])                                                                                   \
     {                                                                                                                  \
+        /* Home, XDG and data folders of the run's own, before anything looks for them; static, so they */             \
+        /* outlive the running-copy lock a run holds to its end. */                                                    \
+        static const TempUserPlaces places;                                                                            \
         qputenv("QTWEBENGINE_CHROMIUM_FLAGS",                                                                          \
                 "--disable-background-networking --disable-component-update --no-proxy-server");                       \
         QApplication app(argc, argv);                                                                                  \

@@ -23,19 +23,22 @@ QString OnOneLine(const QString& text)
     return joined.replace(lineBreak, QStringLiteral(" "));
 }
 
+QString OnOnePlainLine(const QString& text)
+{
+    QString plain = OnOneLine(text);
+    std::replace_if(
+        plain.begin(), plain.end(), [](QChar c) { return c.category() == QChar::Other_Control; }, QLatin1Char(' '));
+    return plain;
+}
+
 std::optional<QString> KeywordFromOutside(QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString keyword = decoder.decode(bytes);
     if (decoder.hasError() || keyword.isEmpty() || keyword.size() > MostKeywordCharacters ||
-        TrimSpaces(keyword).isEmpty())
+        TrimSpaces(keyword).isEmpty() || OnOnePlainLine(keyword) != keyword)
         return std::nullopt;
-    const bool clean = std::none_of(keyword.begin(), keyword.end(), [](QChar c) {
-        const QChar::Category category = c.category();
-        return category == QChar::Other_Control || category == QChar::Separator_Line ||
-               category == QChar::Separator_Paragraph;
-    });
-    return clean ? std::optional(keyword) : std::nullopt;
+    return keyword;
 }
 
 QString StripWildcards(const QString& text)

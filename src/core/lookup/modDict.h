@@ -12,9 +12,13 @@ QString TrimSpaces(const QString& text);
 // separators) becomes one space, so that words on two lines stay two words.
 QString OnOneLine(const QString& text);
 
+// The text on one line of plain characters: OnOneLine, and each other control character (a tab,
+// a NUL, ...) a space too.
+QString OnOnePlainLine(const QString& text);
+
 // A keyword as the program takes it from outside (a list stored between starts, another copy of
-// the program): UTF-8, 1 to 256 characters, not only spaces, without control characters or line
-// breaks. Nothing when the bytes are anything else.
+// the program): UTF-8, 1 to 256 characters, not only spaces, already on one plain line (the
+// sending copy made it one with TermFromOutside). Nothing when the bytes are anything else.
 std::optional<QString> KeywordFromOutside(QByteArrayView bytes);
 constexpr qsizetype MostKeywordCharacters = 256;
 

@@ -23,4 +23,4 @@ LookUpRequest ParseCommandLine(const QStringList& arguments)
     return request;
 }
 
-QString TermFromOutside(const QString& text) { return OnOneLine(text).trimmed().left(MostKeywordCharacters); }
+QString TermFromOutside(const QString& text) { return OnOnePlainLine(text).trimmed().left(MostKeywordCharacters); }

@@ -14,6 +14,6 @@ struct LookUpRequest {
 };
 LookUpRequest ParseCommandLine(const QStringList& arguments);
 
-// A text from outside (the command line, a selection) as a term to look up: on one line, without
-// the spaces around it, and no longer than a keyword can be.
+// A text from outside (the command line, a selection) as a term to look up: on one plain line
+// (OnOnePlainLine), without the spaces around it, and no longer than a keyword can be.
 QString TermFromOutside(const QString& text);

@@ -2,11 +2,13 @@
 
 #include "core/lookup/modDict.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLocalSocket>
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -15,6 +17,7 @@ constexpr qint64 MostMessageBytes = MostKeywordCharacters * 4;
 // A peer has this long to say its keyword and go.
 constexpr int PeerMs = 2000;
 constexpr int PendingPeers = 128;
+constexpr int ModalWatchMs = 100;
 
 } // namespace
 
@@ -63,6 +66,33 @@ void LookupServer::takeConnection()
         });
         QTimer::singleShot(PeerMs, peer, cutOff);
     }
+}
+
+HandedKeywords::HandedKeywords(Display display, QObject* parent) : QObject(parent), m_display(std::move(display))
+{
+    m_modalWatch.setSingleShot(true);
+    m_modalWatch.setInterval(ModalWatchMs);
+    connect(&m_modalWatch, &QTimer::timeout, this, &HandedKeywords::displayWaiting);
+}
+
+void HandedKeywords::take(const QString& keyword)
+{
+    m_waiting = keyword;
+    displayWaiting();
+}
+
+// A keyword that comes while one is displayed (its box runs an event loop of its own) waits for
+// that display to end; the loop below then takes it.
+void HandedKeywords::displayWaiting()
+{
+    if (m_displaying)
+        return;
+    m_displaying = true;
+    while (m_waiting && !QApplication::activeModalWidget())
+        m_display(*std::exchange(m_waiting, std::nullopt));
+    m_displaying = false;
+    if (m_waiting)
+        m_modalWatch.start();
 }
 
 bool HandToRunningCopy(const QString& path, const QString& keyword)

@@ -2,6 +2,10 @@
 
 #include <QLocalServer>
 #include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
 
 // The running copy's ear for later starts: each hands it one keyword over a local socket that
 // only the user can reach. Whatever comes in is outside input: a message that is not one keyword
@@ -22,6 +26,28 @@ private:
     void takeConnection();
 
     QLocalServer m_server;
+};
+
+// Displays the keywords later starts hand over one at a time, never while a box or another modal
+// window is open: a keyword that comes meanwhile waits for it to close, and of those that wait,
+// only the latest is displayed. So quick starts ask the user one thing at a time, the latest
+// keyword wins, and an earlier keyword's box never ends on a later keyword's page.
+class HandedKeywords : public QObject {
+    Q_OBJECT
+public:
+    using Display = std::function<void(const QString& keyword)>;
+    HandedKeywords(Display display, QObject* parent);
+
+    void take(const QString& keyword);
+
+private:
+    void displayWaiting();
+
+    Display m_display;
+    std::optional<QString> m_waiting;
+    bool m_displaying = false;
+    // Looks again while a modal window that is not ours stays open.
+    QTimer m_modalWatch;
 };
 
 // Hands `keyword` to the copy listening at `path`; false when none took it.

@@ -32,6 +32,16 @@ const QString RootMessage =
     QStringLiteral("Cardivex cannot run as root: its web browser's sandbox refuses to start for root.\r"
                    "Start it as a normal user, or, where root cannot be avoided, turn the sandbox off "
                    "by setting QTWEBENGINE_DISABLE_SANDBOX=1.");
+const QString UnsafeFolderMessage =
+    QStringLiteral("Cardivex cannot run safely: the folder %1, where it marks itself running, is not yours alone "
+                   "(%2).\rSet XDG_RUNTIME_DIR to a folder of your own with mode 0700.");
+
+// Said on standard error too: a start without a runtime folder is often a start from a terminal.
+void Tell(const QString& message)
+{
+    QTextStream(stderr) << QString(message).replace(QLatin1Char('\r'), QLatin1Char('\n')) << Qt::endl;
+    msgbox::MsgBox(message, msgbox::vbInformation);
+}
 
 void Refuse(const QString& message)
 {
@@ -46,21 +56,20 @@ void listenForLaterStarts(MDI& mainWindow)
     auto* server = new LookupServer(&mainWindow);
     if (!server->Listen(runtime::runningCopySocketPath()))
         return;
-    QObject::connect(server, &LookupServer::keywordReceived, &mainWindow, [&mainWindow](const QString& keyword) {
-        mainWindow.setWindowState(mainWindow.windowState() & ~Qt::WindowMinimized);
-        mainWindow.raise();
-        mainWindow.activateWindow();
-        mainWindow.picLeft->DisplayKeyword(keyword);
-    });
+    auto* handed = new HandedKeywords(
+        [&mainWindow](const QString& keyword) {
+            mainWindow.setWindowState(mainWindow.windowState() & ~Qt::WindowMinimized);
+            mainWindow.raise();
+            mainWindow.activateWindow();
+            mainWindow.picLeft->DisplayKeyword(keyword);
+        },
+        server);
+    QObject::connect(server, &LookupServer::keywordReceived, handed, &HandedKeywords::take);
 }
 
 } // namespace
 
-void RefuseToRunAsRoot()
-{
-    QTextStream(stderr) << QString(RootMessage).replace(QLatin1Char('\r'), QLatin1Char('\n')) << Qt::endl;
-    msgbox::MsgBox(RootMessage, msgbox::vbInformation);
-}
+void RefuseToRunAsRoot() { Tell(RootMessage); }
 
 // Nothing is read from a data folder that start-up is about to refuse.
 void ReadDictionaryAhead()
@@ -86,6 +95,13 @@ void RunStartup(const QString& keyword)
     const QString dictionary = ChooseDataFile(places);
     if (!prepared || !runtime::normalFileExists(dictionary)) {
         Refuse(prepared ? MissingFilesMessage : MissingFilesMessage + '\r' + prepared.error());
+        return;
+    }
+    // Another user who could write in the running copy's folder could stop this start or hear the
+    // keyword it hands over.
+    if (const runtime::RunningCopyFolder folder = runtime::runningCopyFolder(); !folder.safe()) {
+        Tell(UnsafeFolderMessage.arg(folder.path, folder.problem));
+        UnloadAllForms();
         return;
     }
     if (runtime::previousInstance()) {
