@@ -24,7 +24,7 @@ namespace {
 const QString MissingFilesMessage =
     QStringLiteral("Files Needed To Run Cardivex Is Missing\rPlease Reinstall Software.");
 const QString AlreadyRunningMessage = QStringLiteral("Application is already running");
-const QString UnsafeFolderMessage =
+const QString UnsafeDataFolderMessage =
     QStringLiteral("Cardivex will not start: others could change the files it keeps.\r%1\r"
                    "Make that folder yours alone, or set XDG_DATA_HOME to a folder of your own.");
 const QString UnreadableDictionaryMessage = QStringLiteral("The dictionary cannot be read.\r%1");
@@ -32,7 +32,7 @@ const QString RootMessage =
     QStringLiteral("Cardivex cannot run as root: its web browser's sandbox refuses to start for root.\r"
                    "Start it as a normal user, or, where root cannot be avoided, turn the sandbox off "
                    "by setting QTWEBENGINE_DISABLE_SANDBOX=1.");
-const QString UnsafeFolderMessage =
+const QString UnsafeRuntimeFolderMessage =
     QStringLiteral("Cardivex cannot run safely: the folder %1, where it marks itself running, is not yours alone "
                    "(%2).\rSet XDG_RUNTIME_DIR to a folder of your own with mode 0700.");
 
@@ -85,7 +85,7 @@ void RunStartup(const QString& keyword)
     // The data folder holds what the user keeps and, installed, the dictionary the lookups read:
     // one that anyone else could change is refused before anything is read from it.
     if (Status safe = SecureKeptListsFolder(); !safe) {
-        Refuse(UnsafeFolderMessage.arg(safe.error()));
+        Refuse(UnsafeDataFolderMessage.arg(safe.error()));
         return;
     }
     // An installed program works on the user's copy; when it cannot be made, or an unfinished one
@@ -100,7 +100,7 @@ void RunStartup(const QString& keyword)
     // Another user who could write in the running copy's folder could stop this start or hear the
     // keyword it hands over.
     if (const runtime::RunningCopyFolder folder = runtime::runningCopyFolder(); !folder.safe()) {
-        Tell(UnsafeFolderMessage.arg(folder.path, folder.problem));
+        Tell(UnsafeRuntimeFolderMessage.arg(folder.path, folder.problem));
         UnloadAllForms();
         return;
     }
