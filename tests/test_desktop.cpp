@@ -13,6 +13,7 @@
 #include "gui/shell/MDI.h"
 #include "gui/shell/RunStartup.h"
 #include "gui/views/FindBar.h"
+#include "gui/views/frmBrowser.h"
 #include "gui/views/frmMain.h"
 #include "gui/views/WebBrowser.h"
 #include "support/Fixtures.h"
@@ -29,6 +30,7 @@
 #include <QToolBar>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStatusBar>
 
 namespace {
 
@@ -73,6 +75,13 @@ QString focusPlace()
         return "find bar";
     if (homePane().isAncestorOf(focused))
         return "page";
+    if (forms::loaded<frmBrowser>()) {
+        const WebBrowser* results = forms::form<frmBrowser>().brwWebBrowser;
+        if (focused && focused->parentWidget() && qobject_cast<const FindBar*>(focused->parentWidget()))
+            return focused->isVisible() ? "search window's find bar" : "hidden find bar";
+        if (results->isAncestorOf(focused))
+            return "search results";
+    }
     return focused ? focused->metaObject()->className() : "nowhere";
 }
 
@@ -99,6 +108,7 @@ private:
     void loadAndWait(const QString& path);
 
     OnlineProgram m_program;
+    std::unique_ptr<FakeShell> m_shell;
 };
 
 void TestDesktop::initTestCase()
@@ -290,6 +300,53 @@ void TestDesktop::keys_data()
                                                     << "/b" << Focus::Box << "alt+d ctrl+d"
                                                     << "favourites"
                                                     << "The Tower";
+    QTest::newRow("F10, Left to Donate, Enter donates") << "zzqq"
+                                                        << "/b" << Focus::Box << "F10 Left Return"
+                                                        << "opened"
+                                                        << m_program.maker.url("/donate.html");
+    // The results window comes in front with its find bar hidden; the keys stay where they were.
+    QTest::newRow("a web search leaves the focus in sight") << "tower"
+                                                            << "/b" << Focus::Box << "alt+3 Return"
+                                                            << "focus"
+                                                            << "box";
+    QTest::newRow("Shift+Tab into the options lands on the chosen one")
+        << ""
+        << "/b" << Focus::Box << "alt+1 shift+Tab"
+        << "focus"
+        << "Use WildCard (*)";
+    QTest::newRow("Tab into the options lands on the chosen one")
+        << ""
+        << "/b" << Focus::Box << "alt+2 shift+Tab shift+Tab Tab"
+        << "focus"
+        << "Exact Search";
+    QTest::newRow("Tab leaves the options from the chosen one") << ""
+                                                                << "/b" << Focus::Box << "alt+1 shift+Tab Tab"
+                                                                << "focus"
+                                                                << "box";
+    QTest::newRow("Down moves to the next option and chooses it") << ""
+                                                                  << "/b" << Focus::Box << "alt+2 shift+Tab Down"
+                                                                  << "mode"
+                                                                  << "Google Search, Google Search";
+    QTest::newRow("an Enter search says how many it found") << "the"
+                                                            << "/b" << Focus::Box << "Return"
+                                                            << "status"
+                                                            << "1 keyword found";
+    QTest::newRow("Display says the page it shows") << "the tower"
+                                                    << "/b" << Focus::Box << "alt+d"
+                                                    << "status"
+                                                    << "/tower";
+    QTest::newRow("zoom says the zoom") << ""
+                                        << "/b" << Focus::Page << "ctrl+equal"
+                                        << "status"
+                                        << "Zoom 110%";
+    QTest::newRow("the find bar says where the match stands") << ""
+                                                              << "/b" << Focus::Page << "ctrl+f t a r o t Return"
+                                                              << "status"
+                                                              << "2 of 3";
+    QTest::newRow("Ctrl+D says the keyword was marked") << "strength"
+                                                        << "/b" << Focus::Box << "Return Tab Tab Return ctrl+d"
+                                                        << "status"
+                                                        << "Added to Favourites";
     QTest::newRow("Alt+O opens the history") << "the tower"
                                              << "/b" << Focus::Box << "alt+d ctrl+l BackSpace alt+o Return"
                                              << "box text"
@@ -320,6 +377,12 @@ QString TestDesktop::observe(const QString& what) const
         return mainWindow().History->favourites().keywords().join(", ");
     if (what == "box text")
         return panel().txtKey->text();
+    if (what == "opened")
+        return m_shell->opened().join(' ');
+    if (what == "status") {
+        const auto* status = mainWindow().findChild<const QStatusBar*>();
+        return status ? status->currentMessage() : QString();
+    }
     return "nothing called " + what;
 }
 
@@ -329,6 +392,7 @@ void TestDesktop::keys()
     QFETCH(QString, start);
     QFETCH(Focus, focus);
     QFETCH(QString, keys);
+    m_shell = std::make_unique<FakeShell>();
     if (!forms::loaded<MDI>())
         RunStartup();
     QVERIFY(QTest::qWaitForWindowActive(&mainWindow()));

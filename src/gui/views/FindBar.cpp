@@ -1,5 +1,7 @@
 #include "gui/views/FindBar.h"
 
+#include "gui/platform/Announcer.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -45,6 +47,14 @@ void FindBar::dismiss()
         view->setFocus(Qt::OtherFocusReason);
 }
 
+// A hidden bar is disabled too, so that a window that gives the focus to its first control, as a
+// document window does when it comes in front, never puts the keys into a field no one sees.
+void FindBar::setVisible(bool visible)
+{
+    setEnabled(visible);
+    QWidget::setVisible(visible);
+}
+
 bool FindBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != txtFind)
@@ -77,7 +87,13 @@ void FindBar::find(bool backward)
 
 void FindBar::showMatches(const QWebEngineFindTextResult& result)
 {
-    lblMatches->setText(txtFind->text().isEmpty()
-                            ? QString()
+    // Closing the bar ends the search too, and that end is no news.
+    if (txtFind->text().isEmpty() || isHidden()) {
+        lblMatches->clear();
+        return;
+    }
+    lblMatches->setText(result.numberOfMatches() == 0
+                            ? QStringLiteral("No matches")
                             : QStringLiteral("%1 of %2").arg(result.activeMatch()).arg(result.numberOfMatches()));
+    Announce(lblMatches->text());
 }

@@ -8,6 +8,7 @@ class BrowserPage;
 class FindBar;
 class QWebEngineLoadingInfo;
 class QWebEngineProfile;
+class QUrl;
 class QWebEngineView;
 struct TermMatches;
 
@@ -65,6 +66,7 @@ protected:
 
 private:
     void reportLoading(const QWebEngineLoadingInfo& loading);
+    void announceTitle(const QUrl& loaded);
     void showContextMenu(const QPoint& where);
     void zoomTo(double factor);
 
