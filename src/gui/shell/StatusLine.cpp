@@ -53,21 +53,33 @@ StatusLine::StatusLine(QWidget* parent) : QStatusBar(parent)
 void StatusLine::ShowProblem(const QString& problem)
 {
     m_problemShown.setRemainingTime(ProblemShownMs);
-    showMessage(problem, ProblemShownMs);
+    say(problem, ProblemShownMs);
 }
 
 void StatusLine::ShowNews(const QString& news)
 {
     if (!m_problemShown.hasExpired())
         return;
-    showMessage(news, NewsShownMs);
+    say(news, NewsShownMs);
+}
+
+// The bar tells of a new message only: the same one again is presented here.
+void StatusLine::say(const QString& message, int shownMs)
+{
+    const bool again = message == currentMessage();
+    showMessage(message, shownMs);
+    if (again)
+        present(message);
 }
 
 void StatusLine::present(const QString& message)
 {
+    lblMessage->setText(message);
+    // Screen readers keep what they last read of a label: its new name is told before it shows.
+    QAccessibleEvent renamed(lblMessage, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&renamed);
     // Hidden and shown again, so that even a message said twice running is heard twice.
     lblMessage->hide();
-    lblMessage->setText(message);
     lblMessage->setVisible(!message.isEmpty());
 }
 

@@ -25,6 +25,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void say(const QString& message, int shownMs);
     void present(const QString& message);
 
     QDeadlineTimer m_problemShown;
