@@ -9,6 +9,7 @@
 #include "gui/lookup/KeywordListView.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/platform/ClickableLabel.h"
+#include "gui/platform/Contrast.h"
 #include "gui/platform/forms.h"
 #include "gui/shell/MDI.h"
 #include "gui/shell/RunStartup.h"
@@ -102,6 +103,8 @@ private slots:
     void keys();
     void linksAnswerTheKeyboard_data();
     void linksAnswerTheKeyboard();
+    void focusIsShown_data();
+    void focusIsShown();
 
 private:
     QString observe(const QString& what) const;
@@ -456,6 +459,75 @@ void TestDesktop::linksAnswerTheKeyboard()
     FakeShell shell;
     press(key);
     QTEST(shell.opened().join(' '), "page");
+}
+
+namespace {
+
+// The control's outline and its surroundings (a few pixels either side of its edge) that the focus
+// changed by at least 3:1: a focus indicator stands out from what was there.
+int changedStrongly(const QImage& before, const QImage& after, const QRect& control)
+{
+    constexpr int Reach = 4;
+    const QRect around = control.adjusted(-Reach, -Reach, Reach, Reach).intersected(after.rect());
+    const QRect inside = control.adjusted(Reach, Reach, -Reach, -Reach);
+    int changed = 0;
+    for (int y = around.top(); y <= around.bottom(); ++y) {
+        for (int x = around.left(); x <= around.right(); ++x) {
+            if (!inside.contains(x, y) && ContrastRatio(before.pixelColor(x, y), after.pixelColor(x, y)) >= 3.0)
+                ++changed;
+        }
+    }
+    return changed;
+}
+
+} // namespace
+
+void TestDesktop::focusIsShown_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("keys"); // from the keyword box; none: the control takes the focus as Tab gives it
+
+    QTest::newRow("the keyword list with a row already selected") << "list"
+                                                                  << "Tab Tab";
+    QTest::newRow("the page after F6") << "page"
+                                       << "F6";
+    QTest::newRow("the page after Alt+Home") << "page"
+                                             << "F6 alt+Home";
+    QTest::newRow("a link label") << "Label61" << "";
+    QTest::newRow("a toolbar button") << "Back" << "";
+}
+
+// Every control the keyboard reaches shows it: an indicator round it at least as long as its
+// outline, 3:1 against what was there before.
+void TestDesktop::focusIsShown()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, keys);
+    if (!forms::loaded<MDI>())
+        RunStartup();
+    MDI& mdi = mainWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&mdi));
+    loadAndWait("/b");
+    panel().txtKey->setText("the tower");
+    panel().lstKeys->setCurrentIndex(panel().lstKeys->model()->index(0, 0));
+    panel().txtKey->setFocus();
+    QTRY_COMPARE(focusPlace(), QStringLiteral("box"));
+    QWidget* focused = control == "list"   ? panel().lstKeys
+                       : control == "page" ? static_cast<QWidget*>(&homePane())
+                       : control == "Back" ? mdi.TB->findChild<QWidget*>("Back")
+                                           : mdi.Label61;
+    const QRect place(focused->mapTo(&mdi, QPoint(0, 0)), focused->size());
+    const QImage before = mdi.grab().toImage();
+
+    if (keys.isEmpty())
+        focused->setFocus(Qt::TabFocusReason);
+    else
+        press(keys);
+
+    QTRY_VERIFY(focused == QApplication::focusWidget() || focused->isAncestorOf(QApplication::focusWidget()));
+    const int outline = 2 * (place.width() + place.height());
+    QTRY_VERIFY2(changedStrongly(before, mdi.grab().toImage(), place) >= outline,
+                 qPrintable(QStringLiteral("%1 of %2 pixels").arg(changedStrongly(before, mdi.grab().toImage(), place)).arg(outline)));
 }
 
 CARDIVEX_WEB_TEST_MAIN(TestDesktop)

@@ -86,9 +86,9 @@ void TestSpeech::saysWhatHappened_data()
 
     QTest::newRow("an Enter search") << "the"
                                      << "Return" << false << "1 keyword found";
-    QTest::newRow("the nearest keywords of a search that found nothing") << "the towr"
-                                                                         << "Return" << false
-                                                                         << "Did you mean: The Tower";
+    QTest::newRow("the nearest keywords of a search that found nothing")
+        << "the towr"
+        << "Return" << false << "Did you mean: The Tower";
     QTest::newRow("Display") << "the tower"
                              << "alt+d" << false << "The Tower card";
     QTest::newRow("Ctrl+D") << "the tower"
@@ -103,8 +103,7 @@ void TestSpeech::saysWhatHappened_data()
                                                      << "Return Tab Tab" << false << "The Tower";
     // The list keeps the row chosen above.
     QTest::newRow("Tab back into the list names its row") << "the"
-                                                          << "Tab Tab" << false
-                                                          << "The Tower";
+                                                          << "Tab Tab" << false << "The Tower";
 }
 
 void TestSpeech::saysWhatHappened()
@@ -128,8 +127,7 @@ void TestSpeech::saysWhatHappened()
 
     press(keys);
 
-    QTRY_VERIFY2_WITH_TIMEOUT(spoken().mid(before).contains(heard),
-                              qPrintable(spoken().mid(before)), SpeechTimeout);
+    QTRY_VERIFY2_WITH_TIMEOUT(spoken().mid(before).contains(heard), qPrintable(spoken().mid(before)), SpeechTimeout);
 }
 
 CARDIVEX_WEB_TEST_MAIN(TestSpeech)

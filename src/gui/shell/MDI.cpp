@@ -11,6 +11,7 @@
 #include "gui/platform/Announcer.h"
 #include "gui/platform/ClickableLabel.h"
 #include "gui/platform/controls.h"
+#include "gui/platform/FocusRing.h"
 #include "gui/platform/forms.h"
 #include "gui/platform/modHelp.h"
 #include "gui/platform/msgbox.h"
@@ -95,6 +96,7 @@ void setTop(QWidget* control, int twipsTop) { control->move(control->x(), twips:
 
 MDI::MDI()
 {
+    FocusRing::Install();
     setWindowTitle(controls::ProductCaption);
     createFrame();
     createNavigationButtons();
