@@ -105,6 +105,7 @@ private slots:
     void linksAnswerTheKeyboard();
     void focusIsShown_data();
     void focusIsShown();
+    void findHighlightsCloseWithTheBar();
 
 private:
     QString observe(const QString& what) const;
@@ -528,6 +529,25 @@ void TestDesktop::focusIsShown()
     const int outline = 2 * (place.width() + place.height());
     QTRY_VERIFY2(changedStrongly(before, mdi.grab().toImage(), place) >= outline,
                  qPrintable(QStringLiteral("%1 of %2 pixels").arg(changedStrongly(before, mdi.grab().toImage(), place)).arg(outline)));
+}
+
+// The matches the find bar marked on the page are unmarked when it closes: the page looks as before.
+void TestDesktop::findHighlightsCloseWithTheBar()
+{
+    if (!forms::loaded<MDI>())
+        RunStartup();
+    QVERIFY(QTest::qWaitForWindowActive(&mainWindow()));
+    loadAndWait("/b");
+    homePane().setFocus();
+    QTRY_COMPARE(focusPlace(), QStringLiteral("page"));
+    QWidget* view = homePane().focusProxy();
+    const QImage unmarked = view->grab().toImage();
+
+    press("ctrl+f t a r o t");
+    QTRY_VERIFY2(view->grab().toImage() != unmarked, "no match is marked");
+    press("Escape");
+
+    QTRY_VERIFY2_WITH_TIMEOUT(view->grab().toImage() == unmarked, "the marks stay", PageTimeout);
 }
 
 CARDIVEX_WEB_TEST_MAIN(TestDesktop)

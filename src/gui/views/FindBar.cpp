@@ -43,6 +43,8 @@ void FindBar::dismiss()
 {
     hide();
     m_page->findText(QString());
+    // Ending the search leaves the match in view selected, drawn as marked as before.
+    m_page->triggerAction(QWebEnginePage::Unselect);
     if (QWidget* view = parentWidget())
         view->setFocus(Qt::OtherFocusReason);
 }
