@@ -278,7 +278,7 @@ void TestAccessibility::nearestKeywordsAreInTheTree()
     }
 }
 
-// A list that takes the focus with a row already chosen names that row, not only itself.
+// A list that takes the focus with a row already chosen names that row last, not only itself.
 void TestAccessibility::listNamesItsRowOnFocus()
 {
     panel().txtKey->clear(); // every keyword
@@ -290,8 +290,12 @@ void TestAccessibility::listNamesItsRowOnFocus()
 
     panel().lstKeys->setFocus(Qt::TabFocusReason);
 
-    QTRY_VERIFY2_WITH_TIMEOUT(listener.heard().contains("focus: The Tower"), qPrintable(listener.heard().join("; ")),
-                              PageTimeout);
+    // A screen reader speaks where the focus ended: the row, after the list.
+    const auto lastFocus = [&listener] {
+        const QStringList focused = listener.heard().filter(QStringLiteral("focus: "));
+        return focused.isEmpty() ? QString() : focused.last();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(lastFocus(), QStringLiteral("focus: The Tower"), PageTimeout);
 }
 
 CARDIVEX_WEB_TEST_MAIN(TestAccessibility)

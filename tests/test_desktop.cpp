@@ -19,6 +19,7 @@
 #include "gui/views/WebBrowser.h"
 #include "support/Fixtures.h"
 #include "support/HttpServer.h"
+#include "support/RealKeys.h"
 #include "support/TestMain.h"
 #include "support/WindowFixtures.h"
 
@@ -50,16 +51,6 @@ enum class Focus { Box, Page };
 MDI& mainWindow() { return forms::form<MDI>(); }
 KeywordPanel& panel() { return *mainWindow().picLeft; }
 WebBrowser& homePane() { return *forms::form<frmMain>().WB; }
-
-// Presses `keys` (xdotool's names, one chord per word) on the display, as a user at the keyboard
-// does, with a pause after each so that the page can answer.
-void press(const QString& keys)
-{
-    QProcess xdotool;
-    xdotool.start("xdotool", QStringList{"key", "--delay", "400"} + keys.split(' '));
-    QTRY_VERIFY_WITH_TIMEOUT(xdotool.state() == QProcess::NotRunning, PageTimeout);
-    QCOMPARE(xdotool.exitCode(), 0);
-}
 
 // Where the keyboard is, in the user's words.
 QString focusPlace()

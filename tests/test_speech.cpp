@@ -11,12 +11,12 @@
 #include "gui/views/WebBrowser.h"
 #include "support/Fixtures.h"
 #include "support/HttpServer.h"
+#include "support/RealKeys.h"
 #include "support/TestMain.h"
 #include "support/WindowFixtures.h"
 
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -28,15 +28,6 @@ const QString PageText = QStringLiteral("<html><head><title>%1</title></head><bo
 MDI& mainWindow() { return forms::form<MDI>(); }
 KeywordPanel& panel() { return *mainWindow().picLeft; }
 WebBrowser& homePane() { return *forms::form<frmMain>().WB; }
-
-// Presses `keys` (xdotool's names, one chord per word) as a user at the keyboard does.
-void press(const QString& keys)
-{
-    QProcess xdotool;
-    xdotool.start("xdotool", QStringList{"key", "--delay", "400"} + keys.split(' '));
-    QTRY_VERIFY_WITH_TIMEOUT(xdotool.state() == QProcess::NotRunning, SpeechTimeout);
-    QCOMPARE(xdotool.exitCode(), 0);
-}
 
 // Everything Orca has said so far, one utterance a line.
 QString spoken()
