@@ -227,13 +227,12 @@ void TestAccessibility::statusNewsIsANotification_data()
 
     QTest::newRow("an Enter search") << "the"
                                      << "Enter" << QStringList{"notification: 2 keywords found"};
-    QTest::newRow("the same news twice running") << "the"
-                                                 << "Enter Enter"
-                                                 << QStringList{"notification: 2 keywords found",
-                                                                "notification: 2 keywords found"};
-    QTest::newRow("the offers of a search that found nothing") << "the towr"
-                                                               << "Enter"
-                                                               << QStringList{"notification: Did you mean: The Tower"};
+    QTest::newRow("the same news twice running")
+        << "the"
+        << "Enter Enter" << QStringList{"notification: 2 keywords found", "notification: 2 keywords found"};
+    QTest::newRow("the offers of a search that found nothing")
+        << "the towr"
+        << "Enter" << QStringList{"notification: Did you mean: The Tower"};
     QTest::newRow("zoom") << ""
                           << "ZoomIn" << QStringList{"notification: Zoom 110%"};
     QTest::newRow("a problem") << ""

@@ -297,18 +297,16 @@ void TestDesktop::keys_data()
                                                     << "The Tower";
     QTest::newRow("F10, Left to Donate, Enter donates") << "zzqq"
                                                         << "/b" << Focus::Box << "F10 Left Return"
-                                                        << "opened"
-                                                        << m_program.maker.url("/donate.html");
+                                                        << "opened" << m_program.maker.url("/donate.html");
     // The results window comes in front with its find bar hidden; the keys stay where they were.
     QTest::newRow("a web search leaves the focus in sight") << "tower"
                                                             << "/b" << Focus::Box << "alt+3 Return"
                                                             << "focus"
                                                             << "box";
-    QTest::newRow("Shift+Tab into the options lands on the chosen one")
-        << ""
-        << "/b" << Focus::Box << "alt+1 shift+Tab"
-        << "focus"
-        << "Use WildCard (*)";
+    QTest::newRow("Shift+Tab into the options lands on the chosen one") << ""
+                                                                        << "/b" << Focus::Box << "alt+1 shift+Tab"
+                                                                        << "focus"
+                                                                        << "Use WildCard (*)";
     QTest::newRow("Tab into the options lands on the chosen one")
         << ""
         << "/b" << Focus::Box << "alt+2 shift+Tab shift+Tab Tab"
@@ -485,8 +483,10 @@ void TestDesktop::focusIsShown_data()
                                        << "F6";
     QTest::newRow("the page after Alt+Home") << "page"
                                              << "F6 alt+Home";
-    QTest::newRow("a link label") << "Label61" << "";
-    QTest::newRow("a toolbar button") << "Back" << "";
+    QTest::newRow("a link label") << "Label61"
+                                  << "";
+    QTest::newRow("a toolbar button") << "Back"
+                                      << "";
 }
 
 // Every control the keyboard reaches shows it: an indicator round it at least as long as its
@@ -518,8 +518,10 @@ void TestDesktop::focusIsShown()
 
     QTRY_VERIFY(focused == QApplication::focusWidget() || focused->isAncestorOf(QApplication::focusWidget()));
     const int outline = 2 * (place.width() + place.height());
-    QTRY_VERIFY2(changedStrongly(before, mdi.grab().toImage(), place) >= outline,
-                 qPrintable(QStringLiteral("%1 of %2 pixels").arg(changedStrongly(before, mdi.grab().toImage(), place)).arg(outline)));
+    QTRY_VERIFY2(
+        changedStrongly(before, mdi.grab().toImage(), place) >= outline,
+        qPrintable(
+            QStringLiteral("%1 of %2 pixels").arg(changedStrongly(before, mdi.grab().toImage(), place)).arg(outline)));
 }
 
 // The matches the find bar marked on the page are unmarked when it closes: the page looks as before.

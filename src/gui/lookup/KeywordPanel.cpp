@@ -361,7 +361,8 @@ void KeywordPanel::offerNearestKeywords(const KeywordIndex& index)
 void KeywordPanel::placeNearestOverList()
 {
     const QWidget* rows = lstKeys->viewport();
-    picNearest->setGeometry(QRect(rows->mapTo(this, QPoint(0, 0)), QSize(rows->width(), picNearest->sizeHint().height())));
+    picNearest->setGeometry(
+        QRect(rows->mapTo(this, QPoint(0, 0)), QSize(rows->width(), picNearest->sizeHint().height())));
     picNearest->raise();
 }
 

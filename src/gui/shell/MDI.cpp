@@ -563,7 +563,8 @@ void MDI::createSearchModeKeys()
 void MDI::openMenuBar()
 {
     menuBar()->setActiveAction(mnuFile->menuAction());
-    for (const auto& [key, receiver] : {std::pair<Qt::Key, QWidget*>{Qt::Key_Escape, mnuFile}, {Qt::Key_Down, menuBar()}}) {
+    for (const auto& [key, receiver] :
+         {std::pair<Qt::Key, QWidget*>{Qt::Key_Escape, mnuFile}, {Qt::Key_Down, menuBar()}}) {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QCoreApplication::sendEvent(receiver, &press);
     }
