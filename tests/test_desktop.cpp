@@ -385,6 +385,7 @@ void TestDesktop::keys()
     QFETCH(QString, start);
     QFETCH(Focus, focus);
     QFETCH(QString, keys);
+    m_shell.reset(); // a guard restores what it replaced: the earlier one goes first
     m_shell = std::make_unique<FakeShell>();
     if (!forms::loaded<MDI>())
         RunStartup();
@@ -534,7 +535,9 @@ void TestDesktop::findHighlightsCloseWithTheBar()
     homePane().setFocus();
     QTRY_COMPARE(focusPlace(), QStringLiteral("page"));
     QWidget* view = homePane().focusProxy();
-    const QImage unmarked = view->grab().toImage();
+    // The page as drawn once it has settled: two grabs running alike.
+    QImage unmarked;
+    QTRY_VERIFY(std::exchange(unmarked, view->grab().toImage()) == unmarked);
 
     press("ctrl+f t a r o t");
     QTRY_VERIFY2(view->grab().toImage() != unmarked, "no match is marked");
