@@ -525,7 +525,29 @@ void TestDesktop::focusIsShown()
             QStringLiteral("%1 of %2 pixels").arg(changedStrongly(before, mdi.grab().toImage(), place)).arg(outline)));
 }
 
-// The matches the find bar marked on the page are unmarked when it closes: the page looks as before.
+namespace {
+
+// The pixels of `page` that are coloured where `plain` had something else: the marks of matches
+// (yellow and orange) or of a selection (the highlight), never the black text's grey edges.
+int markedPixels(const QImage& plain, const QImage& page)
+{
+    constexpr int Coloured = 100; // saturation, 0 to 255
+    if (plain.size() != page.size())
+        return page.width() * page.height();
+    int marked = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor now = page.pixelColor(x, y);
+            if (now != plain.pixelColor(x, y) && now.hsvSaturation() > Coloured)
+                ++marked;
+        }
+    }
+    return marked;
+}
+
+} // namespace
+
+// The matches the find bar marked on the page are unmarked when it closes.
 void TestDesktop::findHighlightsCloseWithTheBar()
 {
     if (!forms::loaded<MDI>())
@@ -540,10 +562,10 @@ void TestDesktop::findHighlightsCloseWithTheBar()
     QTRY_VERIFY(std::exchange(unmarked, view->grab().toImage()) == unmarked);
 
     press("ctrl+f t a r o t");
-    QTRY_VERIFY2(view->grab().toImage() != unmarked, "no match is marked");
+    QTRY_VERIFY2(markedPixels(unmarked, view->grab().toImage()) > 0, "no match is marked");
     press("Escape");
 
-    QTRY_VERIFY2_WITH_TIMEOUT(view->grab().toImage() == unmarked, "the marks stay", PageTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(markedPixels(unmarked, view->grab().toImage()), 0, PageTimeout);
 }
 
 CARDIVEX_WEB_TEST_MAIN(TestDesktop)

@@ -8,7 +8,9 @@
 #include <QLineEdit>
 #include <QToolButton>
 #include <QWebEngineFindTextResult>
+#include <QPointer>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 
 FindBar::FindBar(QWebEnginePage* page, QWidget* parent)
     : QWidget(parent), txtFind(new QLineEdit(this)), lblMatches(new QLabel(this)), cmdClose(new QToolButton(this)),
@@ -43,8 +45,14 @@ void FindBar::dismiss()
 {
     hide();
     m_page->findText(QString());
-    // Ending the search leaves the match in view selected, drawn as marked as before.
+    // Ending the search leaves the match in view selected, drawn as marked as before. The page
+    // ends it on its own time: the selection is dropped again once a script has gone there and back.
     m_page->triggerAction(QWebEnginePage::Unselect);
+    m_page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+                          [page = QPointer<QWebEnginePage>(m_page)](const QVariant&) {
+                              if (page)
+                                  page->triggerAction(QWebEnginePage::Unselect);
+                          });
     if (QWidget* view = parentWidget())
         view->setFocus(Qt::OtherFocusReason);
 }
