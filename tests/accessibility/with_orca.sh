@@ -9,8 +9,8 @@ set -eu
 home=$(mktemp -d)
 orca=""
 stop() {
-  [ -z "$orca" ] || { kill "$orca"; wait "$orca"; } 2>/dev/null
-  [ ! -s "$home/speechd.pid" ] || kill "$(cat "$home/speechd.pid")" 2>/dev/null
+  [ -z "$orca" ] || { kill "$orca"; wait "$orca"; } 2>/dev/null || true
+  [ ! -s "$home/speechd.pid" ] || kill "$(cat "$home/speechd.pid")" 2>/dev/null || true
   rm -rf "$home"
 }
 trap stop EXIT
