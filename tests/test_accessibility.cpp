@@ -1,9 +1,12 @@
 // The main window as a screen reader meets it: its accessibility tree read through AT-SPI by a
 // separate reader (accessibility/atspi_tree.py), on a display and a session bus of its own
-// (accessibility/on_bus.sh runs this program there).
+// (accessibility/on_bus.sh runs this program there); and what it tells a screen reader as things
+// happen, heard by a separate listener (accessibility/atspi_events.py).
 
 #include "core/common/ProgramState.h"
 #include "core/common/SiteAddresses.h"
+#include "gui/history/HistoryMenus.h"
+#include "gui/lookup/KeywordListView.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/platform/forms.h"
 #include "gui/shell/MDI.h"
@@ -55,6 +58,44 @@ QList<Node>::const_iterator pageIn(const QList<Node>& tree)
     return std::find_if(tree.begin(), tree.end(), [](const Node& node) { return node.role == "document web"; });
 }
 
+KeywordPanel& panel() { return *forms::form<MDI>().picLeft; }
+
+// What this program tells a screen reader from now on, as a separate listener hears it through
+// AT-SPI: "notification: <text>" for each notification shown, "focus: <name>" for each focus.
+class Listener {
+public:
+    Listener()
+    {
+        m_reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_reader.start("/usr/bin/python3",
+                       {QStringLiteral(ATSPI_LISTENER), QString::number(QCoreApplication::applicationPid())});
+    }
+    ~Listener()
+    {
+        m_reader.kill();
+        m_reader.waitForFinished();
+    }
+    Listener(const Listener&) = delete;
+    Listener& operator=(const Listener&) = delete;
+
+    bool ready() { return heard().contains("ready"); }
+
+    QStringList heard()
+    {
+        while (m_reader.canReadLine()) {
+            const QByteArray line = m_reader.readLine().trimmed();
+            const QJsonObject event = QJsonDocument::fromJson(line).object();
+            m_heard << (event.isEmpty() ? QString::fromUtf8(line)
+                                        : event["event"].toString() + ": " + event["name"].toString());
+        }
+        return m_heard;
+    }
+
+private:
+    QProcess m_reader;
+    QStringList m_heard;
+};
+
 } // namespace
 
 class TestAccessibility : public QObject {
@@ -68,6 +109,10 @@ private slots:
     void treeAsAListenerHearsIt();
     void textFieldsAreReadByWord();
     void pageIsHeardTakingTheFocusOnF6();
+    void statusNewsIsANotification_data();
+    void statusNewsIsANotification();
+    void nearestKeywordsAreInTheTree();
+    void listNamesItsRowOnFocus();
 
 private:
     QByteArray runReader(const QString& script, const QStringList& arguments);
@@ -262,6 +307,83 @@ void TestAccessibility::pageIsHeardTakingTheFocusOnF6()
     const QByteArray heard = listener.readAllStandardOutput();
     const QJsonObject last = QJsonDocument::fromJson(heard.trimmed().split('\n').last()).object();
     QVERIFY2(last["role"] == "document web" && last["name"] == "Tarot home", heard.constData());
+
+void TestAccessibility::statusNewsIsANotification_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("heard");
+
+    QTest::newRow("an Enter search") << "the"
+                                     << "Enter" << QStringList{"notification: 2 keywords found"};
+    QTest::newRow("the same news twice running")
+        << "the"
+        << "Enter Enter" << QStringList{"notification: 2 keywords found", "notification: 2 keywords found"};
+    QTest::newRow("the offers of a search that found nothing")
+        << "the towr"
+        << "Enter" << QStringList{"notification: Did you mean: The Tower"};
+    QTest::newRow("zoom") << ""
+                          << "ZoomIn" << QStringList{"notification: Zoom 110%"};
+    QTest::newRow("a problem") << ""
+                               << "problem" << QStringList{"notification: The history cannot be written."};
+}
+
+// Each message of the status bar reaches a screen reader as a notification shown, which it speaks.
+void TestAccessibility::statusNewsIsANotification()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, action);
+    QFETCH(QStringList, heard);
+    WebBrowser& page = *forms::form<frmMain>().WB;
+    page.ResetZoom();
+    panel().txtKey->setText(typed);
+    Listener listener;
+    QTRY_VERIFY_WITH_TIMEOUT(listener.ready(), PageTimeout);
+
+    for (const QString& step : action.split(' ')) {
+        if (step == "Enter")
+            panel().txtKey_KeyPress(13);
+        else if (step == "ZoomIn")
+            page.ZoomIn();
+        else if (step == "problem")
+            emit forms::form<MDI>().History->problemFound("The history cannot be written.");
+    }
+
+    const auto notifications = [&listener] { return listener.heard().filter(QStringLiteral("notification: ")); };
+    QTRY_COMPARE_WITH_TIMEOUT(notifications(), heard, PageTimeout);
+}
+
+// The "did you mean" offers, and their label, are found by exploring the window, not only by Tab.
+void TestAccessibility::nearestKeywordsAreInTheTree()
+{
+    panel().txtKey->setText("the towr");
+    panel().txtKey_KeyPress(13);
+    const QList<Node> tree = readTree();
+    for (const auto& [role, name] : {std::pair{"label", "Did you mean:"}, {"link", "The Tower"}}) {
+        QVERIFY2(std::any_of(tree.begin(), tree.end(),
+                             [&](const Node& node) { return node.showing && node.role == role && node.name == name; }),
+                 qPrintable(QStringLiteral("no %1 \"%2\"").arg(role, name)));
+    }
+}
+
+// A list that takes the focus with a row already chosen names that row last, not only itself.
+void TestAccessibility::listNamesItsRowOnFocus()
+{
+    panel().txtKey->clear(); // every keyword
+    panel().lstKeys->setCurrentIndex(panel().lstKeys->model()->index(1, 0));
+    panel().txtKey->setFocus();
+    QTRY_VERIFY(panel().txtKey->hasFocus());
+    Listener listener;
+    QTRY_VERIFY_WITH_TIMEOUT(listener.ready(), PageTimeout);
+
+    panel().lstKeys->setFocus(Qt::TabFocusReason);
+
+    // A screen reader speaks where the focus ended: the row, after the list.
+    const auto lastFocus = [&listener] {
+        const QStringList focused = listener.heard().filter(QStringLiteral("focus: "));
+        return focused.isEmpty() ? QString() : focused.last();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(lastFocus(), QStringLiteral("focus: The Tower"), PageTimeout);
 }
 
 CARDIVEX_WEB_TEST_MAIN(TestAccessibility)

@@ -9,14 +9,17 @@
 #include "gui/lookup/KeywordListView.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/platform/ClickableLabel.h"
+#include "gui/platform/contrast.h"
 #include "gui/platform/forms.h"
 #include "gui/shell/MDI.h"
 #include "gui/shell/RunStartup.h"
 #include "gui/views/FindBar.h"
+#include "gui/views/frmBrowser.h"
 #include "gui/views/frmMain.h"
 #include "gui/views/WebBrowser.h"
 #include "support/Fixtures.h"
 #include "support/HttpServer.h"
+#include "support/RealKeys.h"
 #include "support/TestMain.h"
 #include "support/WindowFixtures.h"
 
@@ -29,6 +32,7 @@
 #include <QToolBar>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStatusBar>
 
 namespace {
 
@@ -48,16 +52,6 @@ MDI& mainWindow() { return forms::form<MDI>(); }
 KeywordPanel& panel() { return *mainWindow().picLeft; }
 WebBrowser& homePane() { return *forms::form<frmMain>().WB; }
 
-// Presses `keys` (xdotool's names, one chord per word) on the display, as a user at the keyboard
-// does, with a pause after each so that the page can answer.
-void press(const QString& keys)
-{
-    QProcess xdotool;
-    xdotool.start("xdotool", QStringList{"key", "--delay", "400"} + keys.split(' '));
-    QTRY_VERIFY_WITH_TIMEOUT(xdotool.state() == QProcess::NotRunning, PageTimeout);
-    QCOMPARE(xdotool.exitCode(), 0);
-}
-
 // Where the keyboard is, in the user's words.
 QString focusPlace()
 {
@@ -73,6 +67,13 @@ QString focusPlace()
         return "find bar";
     if (homePane().isAncestorOf(focused))
         return "page";
+    if (forms::loaded<frmBrowser>()) {
+        const WebBrowser* results = forms::form<frmBrowser>().brwWebBrowser;
+        if (focused && focused->parentWidget() && qobject_cast<const FindBar*>(focused->parentWidget()))
+            return focused->isVisible() ? "search window's find bar" : "hidden find bar";
+        if (results->isAncestorOf(focused))
+            return "search results";
+    }
     return focused ? focused->metaObject()->className() : "nowhere";
 }
 
@@ -93,12 +94,16 @@ private slots:
     void keys();
     void linksAnswerTheKeyboard_data();
     void linksAnswerTheKeyboard();
+    void focusIsShown_data();
+    void focusIsShown();
+    void findHighlightsCloseWithTheBar();
 
 private:
     QString observe(const QString& what) const;
     void loadAndWait(const QString& path);
 
     OnlineProgram m_program;
+    std::unique_ptr<FakeShell> m_shell;
 };
 
 void TestDesktop::initTestCase()
@@ -290,6 +295,51 @@ void TestDesktop::keys_data()
                                                     << "/b" << Focus::Box << "alt+d ctrl+d"
                                                     << "favourites"
                                                     << "The Tower";
+    QTest::newRow("F10, Left to Donate, Enter donates") << "zzqq"
+                                                        << "/b" << Focus::Box << "F10 Left Return"
+                                                        << "opened" << m_program.maker.url("/donate.html");
+    // The results window comes in front with its find bar hidden; the keys stay where they were.
+    QTest::newRow("a web search leaves the focus in sight") << "tower"
+                                                            << "/b" << Focus::Box << "alt+3 Return"
+                                                            << "focus"
+                                                            << "box";
+    QTest::newRow("Shift+Tab into the options lands on the chosen one") << ""
+                                                                        << "/b" << Focus::Box << "alt+1 shift+Tab"
+                                                                        << "focus"
+                                                                        << "Use WildCard (*)";
+    QTest::newRow("Tab into the options lands on the chosen one")
+        << ""
+        << "/b" << Focus::Box << "alt+2 shift+Tab shift+Tab Tab"
+        << "focus"
+        << "Exact Search";
+    QTest::newRow("Tab leaves the options from the chosen one") << ""
+                                                                << "/b" << Focus::Box << "alt+1 shift+Tab Tab"
+                                                                << "focus"
+                                                                << "box";
+    QTest::newRow("Down moves to the next option and chooses it") << ""
+                                                                  << "/b" << Focus::Box << "alt+2 shift+Tab Down"
+                                                                  << "mode"
+                                                                  << "Google Search, Google Search";
+    QTest::newRow("an Enter search says how many it found") << "the"
+                                                            << "/b" << Focus::Box << "Return"
+                                                            << "status"
+                                                            << "1 keyword found";
+    QTest::newRow("Display says the page it shows") << "the tower"
+                                                    << "/b" << Focus::Box << "alt+d"
+                                                    << "status"
+                                                    << "/tower";
+    QTest::newRow("zoom says the zoom") << ""
+                                        << "/b" << Focus::Page << "ctrl+equal"
+                                        << "status"
+                                        << "Zoom 110%";
+    QTest::newRow("the find bar says where the match stands") << ""
+                                                              << "/b" << Focus::Page << "ctrl+f t a r o t Return"
+                                                              << "status"
+                                                              << "2 of 3";
+    QTest::newRow("Ctrl+D says the keyword was marked") << "strength"
+                                                        << "/b" << Focus::Box << "Return Tab Tab Return ctrl+d"
+                                                        << "status"
+                                                        << "Added to Favourites";
     QTest::newRow("Alt+O opens the history") << "the tower"
                                              << "/b" << Focus::Box << "alt+d ctrl+l BackSpace alt+o Return"
                                              << "box text"
@@ -320,6 +370,12 @@ QString TestDesktop::observe(const QString& what) const
         return mainWindow().History->favourites().keywords().join(", ");
     if (what == "box text")
         return panel().txtKey->text();
+    if (what == "opened")
+        return m_shell->opened().join(' ');
+    if (what == "status") {
+        const auto* status = mainWindow().findChild<const QStatusBar*>();
+        return status ? status->currentMessage() : QString();
+    }
     return "nothing called " + what;
 }
 
@@ -329,6 +385,8 @@ void TestDesktop::keys()
     QFETCH(QString, start);
     QFETCH(Focus, focus);
     QFETCH(QString, keys);
+    m_shell.reset(); // a guard restores what it replaced: the earlier one goes first
+    m_shell = std::make_unique<FakeShell>();
     if (!forms::loaded<MDI>())
         RunStartup();
     QVERIFY(QTest::qWaitForWindowActive(&mainWindow()));
@@ -392,6 +450,122 @@ void TestDesktop::linksAnswerTheKeyboard()
     FakeShell shell;
     press(key);
     QTEST(shell.opened().join(' '), "page");
+}
+
+namespace {
+
+// The control's outline and its surroundings (a few pixels either side of its edge) that the focus
+// changed by at least 3:1: a focus indicator stands out from what was there.
+int changedStrongly(const QImage& before, const QImage& after, const QRect& control)
+{
+    constexpr int Reach = 4;
+    const QRect around = control.adjusted(-Reach, -Reach, Reach, Reach).intersected(after.rect());
+    const QRect inside = control.adjusted(Reach, Reach, -Reach, -Reach);
+    int changed = 0;
+    for (int y = around.top(); y <= around.bottom(); ++y) {
+        for (int x = around.left(); x <= around.right(); ++x) {
+            if (!inside.contains(x, y) && contrast::ratio(before.pixelColor(x, y), after.pixelColor(x, y)) >= contrast::ForShapes)
+                ++changed;
+        }
+    }
+    return changed;
+}
+
+} // namespace
+
+void TestDesktop::focusIsShown_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("keys"); // from the keyword box; none: the control takes the focus as Tab gives it
+
+    QTest::newRow("the keyword list with a row already selected") << "list"
+                                                                  << "Tab Tab";
+    QTest::newRow("the page after F6") << "page"
+                                       << "F6";
+    QTest::newRow("the page after Alt+Home") << "page"
+                                             << "F6 alt+Home";
+    QTest::newRow("a link label") << "Label61"
+                                  << "";
+    QTest::newRow("a toolbar button") << "Back"
+                                      << "";
+}
+
+// Every control the keyboard reaches shows it: an indicator round it at least as long as its
+// outline, 3:1 against what was there before.
+void TestDesktop::focusIsShown()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, keys);
+    if (!forms::loaded<MDI>())
+        RunStartup();
+    MDI& mdi = mainWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&mdi));
+    loadAndWait("/b");
+    panel().txtKey->setText("the tower");
+    panel().lstKeys->setCurrentIndex(panel().lstKeys->model()->index(0, 0));
+    panel().txtKey->setFocus();
+    QTRY_COMPARE(focusPlace(), QStringLiteral("box"));
+    QWidget* focused = control == "list"   ? panel().lstKeys
+                       : control == "page" ? static_cast<QWidget*>(&homePane())
+                       : control == "Back" ? mdi.TB->findChild<QWidget*>("Back")
+                                           : mdi.Label61;
+    const QRect place(focused->mapTo(&mdi, QPoint(0, 0)), focused->size());
+    const QImage before = mdi.grab().toImage();
+
+    if (keys.isEmpty())
+        focused->setFocus(Qt::TabFocusReason);
+    else
+        press(keys);
+
+    QTRY_VERIFY(focused == QApplication::focusWidget() || focused->isAncestorOf(QApplication::focusWidget()));
+    const int outline = 2 * (place.width() + place.height());
+    QTRY_VERIFY2(
+        changedStrongly(before, mdi.grab().toImage(), place) >= outline,
+        qPrintable(
+            QStringLiteral("%1 of %2 pixels").arg(changedStrongly(before, mdi.grab().toImage(), place)).arg(outline)));
+}
+
+namespace {
+
+// The pixels of `page` that are coloured where `plain` had something else: the marks of matches
+// (yellow and orange) or of a selection (the highlight), never the black text's grey edges.
+int markedPixels(const QImage& plain, const QImage& page)
+{
+    constexpr int Coloured = 100; // saturation, 0 to 255
+    if (plain.size() != page.size())
+        return page.width() * page.height();
+    int marked = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor now = page.pixelColor(x, y);
+            if (now != plain.pixelColor(x, y) && now.hsvSaturation() > Coloured)
+                ++marked;
+        }
+    }
+    return marked;
+}
+
+} // namespace
+
+// The matches the find bar marked on the page are unmarked when it closes.
+void TestDesktop::findHighlightsCloseWithTheBar()
+{
+    if (!forms::loaded<MDI>())
+        RunStartup();
+    QVERIFY(QTest::qWaitForWindowActive(&mainWindow()));
+    loadAndWait("/b");
+    homePane().setFocus();
+    QTRY_COMPARE(focusPlace(), QStringLiteral("page"));
+    QWidget* view = homePane().focusProxy();
+    // The page as drawn once it has settled: two grabs running alike.
+    QImage unmarked;
+    QTRY_VERIFY(std::exchange(unmarked, view->grab().toImage()) == unmarked);
+
+    press("ctrl+f t a r o t");
+    QTRY_VERIFY2(markedPixels(unmarked, view->grab().toImage()) > 0, "no match is marked");
+    press("Escape");
+
+    QTRY_COMPARE_WITH_TIMEOUT(markedPixels(unmarked, view->grab().toImage()), 0, PageTimeout);
 }
 
 CARDIVEX_WEB_TEST_MAIN(TestDesktop)

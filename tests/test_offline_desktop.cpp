@@ -20,12 +20,13 @@ namespace {
 
 using ControlPlaces = QList<QPair<QString, QRect>>;
 
-// Every visible control's place in the window, named by its class, in the window's own order.
+// Every visible control's place in the window, named by its class, in the window's own order. The
+// focus ring goes where the focus goes.
 ControlPlaces controlPlaces(const QWidget& window)
 {
     ControlPlaces places;
     for (const QWidget* control : window.findChildren<QWidget*>()) {
-        if (control->isVisible())
+        if (control->isVisible() && control->objectName() != QLatin1StringView("FocusRing"))
             places.append(
                 {control->metaObject()->className(), QRect(control->mapTo(&window, QPoint()), control->size())});
     }

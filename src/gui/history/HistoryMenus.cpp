@@ -1,5 +1,7 @@
 #include "gui/history/HistoryMenus.h"
 
+#include "gui/platform/Announcer.h"
+
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -68,6 +70,9 @@ void HistoryMenus::mnuFavourite_Click()
     if (m_shown.isEmpty())
         return;
     m_favourites.Toggle(m_shown);
+    // Said first, so that a list that cannot be kept is what the status bar shows last.
+    Announce(m_favourites.Contains(m_shown) ? QStringLiteral("Added to Favourites")
+                                            : QStringLiteral("Removed from Favourites"));
     save(FavouritesFile, m_favourites.keywords());
     updateFavouriteEntry();
 }

@@ -1,6 +1,8 @@
 #include "gui/lookup/KeywordListView.h"
 
+#include <QAccessible>
 #include <QHeaderView>
+#include <QTimer>
 #include <QStyledItemDelegate>
 
 namespace {
@@ -69,4 +71,21 @@ void KeywordListView::scrollContentsBy(int dx, int dy)
     QListView::scrollContentsBy(dx, dy);
     if (dx != 0)
         m_header->setOffset(horizontalOffset());
+}
+
+// Assistive technology hears of the list taking the focus only after this handler has run: the row
+// the keyboard is on is told after that, so that a screen reader names it, as it does in any list.
+void KeywordListView::focusInEvent(QFocusEvent* event)
+{
+    QListView::focusInEvent(event);
+    QTimer::singleShot(0, this, &KeywordListView::reportCurrentRow);
+}
+
+void KeywordListView::reportCurrentRow()
+{
+    if (!QAccessible::isActive() || !hasFocus() || !currentIndex().isValid())
+        return;
+    QAccessibleEvent focused(this, QAccessible::Focus);
+    focused.setChild(currentIndex().row());
+    QAccessible::updateAccessibility(&focused);
 }

@@ -20,7 +20,10 @@ public:
 protected:
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
+    void reportCurrentRow();
+
     QHeaderView* m_header;
 };

@@ -7,6 +7,7 @@
 #include "gui/lookup/KeywordListModel.h"
 #include "gui/lookup/KeywordListView.h"
 #include "gui/lookup/NearestKeywordLinks.h"
+#include "gui/platform/Announcer.h"
 #include "gui/platform/ClickableLabel.h"
 #include "gui/platform/controls.h"
 #include "gui/platform/fontscale.h"
@@ -29,6 +30,11 @@ const QString EnterTermMessage = QStringLiteral("Please Enter Search Term");
 const QString NotFoundMessage = QStringLiteral("Keyword not found - Please search in google\r"
                                                "Or write to us so that we can add the term in our dictionary");
 constexpr int EnterKey = 13;
+
+QString keywordsFound(int count)
+{
+    return count == 1 ? QStringLiteral("1 keyword found") : QStringLiteral("%1 keywords found").arg(count);
+}
 // How often the list looks whether the dictionary's read has landed: often enough that the user
 // sees no wait beyond the read's own.
 constexpr int ReadWatchMs = 10;
@@ -81,6 +87,9 @@ void KeywordPanel::connectHandlers()
     txtKey->installEventFilter(this);
     connect(cmdSearch, &QPushButton::clicked, this, &KeywordPanel::cmdSearch_Click);
     connect(cmdDisplay, &QPushButton::clicked, this, &KeywordPanel::cmdDisplay_Click);
+    for (QRadioButton* option : {optWildCard, optExact, optGoogle})
+        connect(option, &QRadioButton::toggled, this, &KeywordPanel::tabToChosenOptionOnly);
+    tabToChosenOptionOnly();
     connect(optExact, &QRadioButton::clicked, this, &KeywordPanel::optExact_Click);
     connect(optWildCard, &QRadioButton::clicked, this, &KeywordPanel::optWildCard_Click);
     connect(optGoogle, &QRadioButton::clicked, this, &KeywordPanel::optGoogle_Click);
@@ -99,6 +108,9 @@ bool KeywordPanel::eventFilter(QObject* watched, QEvent* event)
     }
     if (watched == lstKeys && event->type() == QEvent::FocusIn)
         selectKeyboardRow(static_cast<QFocusEvent*>(event)->reason());
+    if ((watched == lstKeys && event->type() == QEvent::Move) ||
+        (watched == lstKeys->viewport() && event->type() == QEvent::Resize))
+        placeNearestOverList();
     if (watched == lstKeys->viewport() && event->type() == QEvent::MouseButtonDblClick &&
         !lstKeys->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint()).isValid())
         lstKeys_DblClick();
@@ -120,6 +132,14 @@ void KeywordPanel::selectKeyboardRow(Qt::FocusReason reason)
     if (!lstKeys->currentIndex().isValid() && m_keywords->rowCount() > 0)
         lstKeys->setCurrentIndex(m_keywords->index(0));
     selectRow(lstKeys->currentIndex());
+}
+
+// The options are one stop for Tab, as a group of option buttons is: Tab and Shift+Tab reach the
+// chosen one alone, and the arrow keys move between them.
+void KeywordPanel::tabToChosenOptionOnly()
+{
+    for (QRadioButton* option : {optWildCard, optExact, optGoogle})
+        option->setFocusPolicy(option->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 void KeywordPanel::createControls()
@@ -150,8 +170,9 @@ void KeywordPanel::createControls()
 
     cmdDisplay = new QPushButton(QStringLiteral("&Display"), this);
     // Over the empty list's top, so that it reads as the list's answer and Tab reaches it from
-    // the list.
-    picNearest = new NearestKeywordLinks(lstKeys->viewport());
+    // the list. It is the panel's own, not the list's, whose accessible children are its rows
+    // alone: assistive technology then finds the links and their label.
+    picNearest = new NearestKeywordLinks(this);
     // Tab goes from the list through the links to Display, in the order they stand.
     QWidget* previous = lstKeys;
     for (QWidget* link : picNearest->lblKeywords) {
@@ -334,7 +355,15 @@ void KeywordPanel::offerNearestKeywords(const KeywordIndex& index)
     for (int row : index.NearestKeywords(term, NearestKeywordLinks::Most))
         nearest << index.keyword(row);
     picNearest->Offer(nearest);
-    picNearest->resize(lstKeys->viewport()->width(), picNearest->sizeHint().height());
+    placeNearestOverList();
+}
+
+void KeywordPanel::placeNearestOverList()
+{
+    const QWidget* rows = lstKeys->viewport();
+    picNearest->setGeometry(
+        QRect(rows->mapTo(this, QPoint(0, 0)), QSize(rows->width(), picNearest->sizeHint().height())));
+    picNearest->raise();
 }
 
 void KeywordPanel::DisplayKeyword(const QString& term)
@@ -390,6 +419,7 @@ void KeywordPanel::cmdSearch_Click()
         listMatches(index, optWildCard->isChecked());
     if (saidNothingFound(*index))
         return;
+    Announce(keywordsFound(m_keywords->rowCount()));
     // A web address opens as it is, a keyword's name (letter case aside) opens its page, and any
     // other term a page of ours with the matches just listed.
     const QString term = TrimSpaces(txtKey->text());
@@ -419,6 +449,7 @@ void KeywordPanel::txtKey_KeyPress(int keyAscii)
     listMatches(index, optWildCard->isChecked());
     if (saidNothingFound(*index))
         return;
+    Announce(keywordsFound(m_keywords->rowCount()));
     emit homeViewForwardRequested();
 }
 

@@ -85,6 +85,7 @@ private:
     void listKeywordsOnceRead();
     void selectRow(const QModelIndex& row);
     void selectKeyboardRow(Qt::FocusReason reason);
+    void tabToChosenOptionOnly();
     bool readDictionary(std::shared_ptr<const KeywordIndex>& index);
     void takeSelectedKeyword();
     void lookUpAndShow(const KeywordIndex& index, const QString& term);
@@ -95,6 +96,7 @@ private:
     void askForTerm();
     bool saidNothingFound(const KeywordIndex& index);
     void offerNearestKeywords(const KeywordIndex& index);
+    void placeNearestOverList();
 
     KeywordListModel* m_keywords;
     // Watches a read of the dictionary that start-up began, until it lands in the list.

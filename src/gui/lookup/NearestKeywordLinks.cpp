@@ -1,5 +1,6 @@
 #include "gui/lookup/NearestKeywordLinks.h"
 
+#include "gui/platform/Announcer.h"
 #include "gui/platform/ClickableLabel.h"
 #include "gui/platform/controls.h"
 
@@ -34,6 +35,9 @@ void NearestKeywordLinks::Offer(const QStringList& keywords)
         link->setVisible(i < keywords.size());
     }
     setVisible(!keywords.isEmpty());
+    // The links come without the focus, which stays in the keyword box: they are said instead.
+    if (!keywords.isEmpty())
+        Announce(lblDidYouMean->text() + QLatin1Char(' ') + keywords.mid(0, Most).join(QStringLiteral(", ")));
 }
 
 QStringList NearestKeywordLinks::offered() const

@@ -7,14 +7,17 @@
 #include "gui/history/HistoryMenus.h"
 #include "gui/lookup/KeywordListView.h"
 #include "gui/lookup/KeywordPanel.h"
+#include "gui/platform/Announcer.h"
 #include "gui/platform/ClickableLabel.h"
 #include "gui/platform/controls.h"
 #include "gui/platform/fontscale.h"
+#include "gui/platform/FocusRing.h"
 #include "gui/platform/forms.h"
 #include "gui/platform/modHelp.h"
 #include "gui/platform/msgbox.h"
 #include "gui/shell/frmAbout.h"
 #include "gui/update/UpdateWait.h"
+#include "gui/shell/StatusLine.h"
 #include "gui/update/frmPB.h"
 #include "gui/views/ChildWindow.h"
 #include "gui/views/frmBrowser.h"
@@ -25,6 +28,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -85,6 +89,7 @@ void setTop(QWidget* control, int twipsTop) { control->move(control->x(), fontsc
 
 MDI::MDI()
 {
+    FocusRing::Install();
     setWindowTitle(controls::ProductCaption);
     createFrame();
     createNavigationButtons();
@@ -248,14 +253,30 @@ void MDI::connectKeywordRequests()
     connect(picLeft, &KeywordPanel::keywordDisplayed, History, &HistoryMenus::Record);
     connect(History, &HistoryMenus::keywordChosen, picLeft, &KeywordPanel::DisplayKeyword);
     connect(History, &HistoryMenus::problemFound, this, &MDI::showProblem);
+    connect(&Announcer::instance(), &Announcer::announced, this, &MDI::showNews);
 }
 
 // What went wrong out of the user's sight, where the user can read it.
 void MDI::showProblem(const QString& problem)
 {
-    constexpr int ShownMs = 30000;
-    statusBar()->showMessage(problem, ShownMs);
+    statusLine()->ShowProblem(problem);
     MDIForm_Resize();
+}
+
+void MDI::showNews(const QString& news)
+{
+    statusLine()->ShowNews(news);
+    MDIForm_Resize();
+}
+
+// The status bar is made once there is something to tell; the keyword panel makes room for it.
+StatusLine* MDI::statusLine()
+{
+    if (auto* line = findChild<StatusLine*>(QString(), Qt::FindDirectChildrenOnly))
+        return line;
+    auto* line = new StatusLine(this);
+    setStatusBar(line);
+    return line;
 }
 
 // The designed size is that of the area below the menu bar.
@@ -507,7 +528,18 @@ void MDI::createSearchModeKeys()
     }
 }
 
-void MDI::openMenuBar() { menuBar()->setActiveAction(mnuFile->menuAction()); }
+// F10 opens the File menu with the menu bar in the keyboard's hands, as Alt+F does: the arrow keys
+// move along the bar and Enter chooses, Donate too, which has no menu to take the keys. A menu
+// closed with Esc hands the bar the keyboard; Down opens it again.
+void MDI::openMenuBar()
+{
+    menuBar()->setActiveAction(mnuFile->menuAction());
+    for (const auto& [key, receiver] :
+         {std::pair<Qt::Key, QWidget*>{Qt::Key_Escape, mnuFile}, {Qt::Key_Down, menuBar()}}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(receiver, &press);
+    }
+}
 
 // Tab stays inside a page; F6 is the way out of it and back.
 void MDI::switchFocusBetweenPanelAndPage()

@@ -16,6 +16,7 @@ class QMdiArea;
 class QMenu;
 class QPushButton;
 class QToolBar;
+class StatusLine;
 class WebBrowser;
 
 // The main window: docked bars and panels around the area that holds the child windows.
@@ -118,6 +119,8 @@ private:
     void openMenuBar();
     void switchFocusBetweenPanelAndPage();
     void showProblem(const QString& problem);
+    void showNews(const QString& news);
+    StatusLine* statusLine();
     QSize outerSize() const;
 
     // The outer size the resize rule last fitted the window to.

@@ -1,12 +1,16 @@
 #include "gui/views/FindBar.h"
 
+#include "gui/platform/Announcer.h"
+
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QWebEngineFindTextResult>
+#include <QPointer>
 #include <QWebEnginePage>
+#include <QWebEngineScript>
 
 FindBar::FindBar(QWebEnginePage* page, QWidget* parent)
     : QWidget(parent), txtFind(new QLineEdit(this)), lblMatches(new QLabel(this)), cmdClose(new QToolButton(this)),
@@ -41,8 +45,24 @@ void FindBar::dismiss()
 {
     hide();
     m_page->findText(QString());
+    // Ending the search leaves the match in view selected, drawn as marked as before. The page
+    // ends it on its own time: the selection is dropped again once a script has gone there and back.
+    m_page->triggerAction(QWebEnginePage::Unselect);
+    m_page->runJavaScript(QStringLiteral("0"), QWebEngineScript::ApplicationWorld,
+                          [page = QPointer<QWebEnginePage>(m_page)](const QVariant&) {
+                              if (page)
+                                  page->triggerAction(QWebEnginePage::Unselect);
+                          });
     if (QWidget* view = parentWidget())
         view->setFocus(Qt::OtherFocusReason);
+}
+
+// A hidden bar is disabled too, so that a window that gives the focus to its first control, as a
+// document window does when it comes in front, never puts the keys into a field no one sees.
+void FindBar::setVisible(bool visible)
+{
+    setEnabled(visible);
+    QWidget::setVisible(visible);
 }
 
 bool FindBar::eventFilter(QObject* watched, QEvent* event)
@@ -77,7 +97,13 @@ void FindBar::find(bool backward)
 
 void FindBar::showMatches(const QWebEngineFindTextResult& result)
 {
-    lblMatches->setText(txtFind->text().isEmpty()
-                            ? QString()
+    // Closing the bar ends the search too, and that end is no news.
+    if (txtFind->text().isEmpty() || isHidden()) {
+        lblMatches->clear();
+        return;
+    }
+    lblMatches->setText(result.numberOfMatches() == 0
+                            ? QStringLiteral("No matches")
                             : QStringLiteral("%1 of %2").arg(result.activeMatch()).arg(result.numberOfMatches()));
+    Announce(lblMatches->text());
 }

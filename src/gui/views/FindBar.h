@@ -18,6 +18,7 @@ public:
     // Shows the bar with the focus in its box, the earlier text selected to be typed over.
     void open();
     void dismiss();
+    void setVisible(bool visible) override;
 
     QLineEdit* txtFind;
     QLabel* lblMatches;

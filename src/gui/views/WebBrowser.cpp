@@ -5,6 +5,7 @@
 #include "core/views/BrowserAddress.h"
 #include "core/views/PageScript.h"
 #include "core/views/TermPage.h"
+#include "gui/platform/Announcer.h"
 #include "gui/platform/shell.h"
 #include "gui/views/FindBar.h"
 
@@ -177,6 +178,7 @@ void WebBrowser::zoomTo(double factor)
 {
     m_page->setZoomFactor(factor);
     [[maybe_unused]] const Status stored = StoreZoom(factor);
+    Announce(QStringLiteral("Zoom %1%").arg(qRound(factor * 100)));
 }
 
 QString WebBrowser::LocationName() const { return m_page->title(); }
@@ -236,11 +238,21 @@ void WebBrowser::reportLoading(const QWebEngineLoadingInfo& loading)
         emit DownloadComplete();
         return;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
+        announceTitle(loading.url());
+        [[fallthrough]];
     case QWebEngineLoadingInfo::LoadFailedStatus:
         emit DownloadComplete();
         emit DocumentComplete(loading.url().toString());
         return;
     }
+}
+
+// A page the user sees has loaded: its title says which. The blank page a web search starts from
+// is no news.
+void WebBrowser::announceTitle(const QUrl& loaded)
+{
+    if (isVisible() && loaded != QUrl(QStringLiteral("about:blank")) && !m_page->title().isEmpty())
+        Announce(m_page->title());
 }
 
 // The platform's entries that fit a reader (back, forward, reload, copy), and two of the program's

@@ -8,6 +8,7 @@ class BrowserPage;
 class FindBar;
 class QWebEngineLoadingInfo;
 class QWebEngineProfile;
+class QUrl;
 class QWebEngineView;
 struct TermMatches;
 
@@ -66,6 +67,7 @@ protected:
 private:
     void reportLoading(const QWebEngineLoadingInfo& loading);
     void reportPageFocus();
+    void announceTitle(const QUrl& loaded);
     void showContextMenu(const QPoint& where);
     void zoomTo(double factor);
 

@@ -1,0 +1,9 @@
+#include "gui/platform/Announcer.h"
+
+Announcer& Announcer::instance()
+{
+    static Announcer announcer;
+    return announcer;
+}
+
+void Announce(const QString& news) { emit Announcer::instance().announced(news); }

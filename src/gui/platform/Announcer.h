@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// What the program tells the user happened, in a few words: how many keywords a search found,
+// the page that loaded, the zoom, a keyword marked. The windows that know it say it here; the main
+// window shows it in its status bar, where a screen reader speaks it.
+class Announcer : public QObject {
+    Q_OBJECT
+public:
+    static Announcer& instance();
+
+signals:
+    void announced(const QString& news);
+};
+
+void Announce(const QString& news);
