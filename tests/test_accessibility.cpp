@@ -307,6 +307,7 @@ void TestAccessibility::pageIsHeardTakingTheFocusOnF6()
     const QByteArray heard = listener.readAllStandardOutput();
     const QJsonObject last = QJsonDocument::fromJson(heard.trimmed().split('\n').last()).object();
     QVERIFY2(last["role"] == "document web" && last["name"] == "Tarot home", heard.constData());
+}
 
 void TestAccessibility::statusNewsIsANotification_data()
 {
