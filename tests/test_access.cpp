@@ -266,6 +266,7 @@ void TestAccess::childFailuresAreUnreadableFiles()
     QFETCH(QByteArray, importer);
     QFETCH(QString, file);
     QFETCH(QString, reason);
+    SKIP_MEMORY_LOOP_UNDER_SANITIZER(file == "memory loop");
     TempAppDir dir;
     if (importer == "real")
         QVERIFY(QFile::link(QStringLiteral(CARDIVEX_DICT_PATH), dir.filePath("cardivex-dict")));

@@ -554,6 +554,7 @@ void TestTool::endsOnALoopingAccessFile()
     QFETCH(QStringList, arguments);
     QFETCH(LibmdbLoop, loop);
     QFETCH(QString, reason);
+    SKIP_MEMORY_LOOP_UNDER_SANITIZER(loop == LibmdbLoop::Memory);
     QVERIFY(writeFile(path("loop.mdb"), LoopingAccessFile(loop)));
     arguments.replaceInStrings("%f", path("loop.mdb")).replaceInStrings("%o", path("out.dll"));
 

@@ -530,6 +530,7 @@ void TestUpdate::menuUpdate()
     QFETCH(QString, message);
     QFETCH(bool, progressShown);
     QFETCH(Rows, after);
+    SKIP_MEMORY_LOOP_UNDER_SANITIZER(pick == "memory loop");
     TempAppDir dir;
     dir.writeDictionary(OldRows);
     FakeMessageBoxes boxes;

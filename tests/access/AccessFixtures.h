@@ -22,6 +22,18 @@ std::vector<std::vector<access_writer::Value>> FixtureTarotRows();
 enum class LibmdbLoop { Warnings, Memory, Silent };
 QByteArray LoopingAccessFile(LibmdbLoop loop);
 
+// AddressSanitizer reserves its whole heap when a program starts, so no limit on the address
+// space stops a sanitized reader's allocations: the loop that allocates is tested in the plain
+// build alone.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool MemoryLimitHolds = false;
+#else
+constexpr bool MemoryLimitHolds = true;
+#endif
+#define SKIP_MEMORY_LOOP_UNDER_SANITIZER(isMemoryLoop)                                                                 \
+    if (!MemoryLimitHolds && (isMemoryLoop))                                                                          \
+    QSKIP("The sanitizer's heap is reserved at start: no address-space limit stops it")
+
 // What is not a regular file, each kind with the reason the program gives for refusing it.
 struct NotAFile {
     QString kind; // "a FIFO", "a link to a FIFO", "a character device", "a folder"
