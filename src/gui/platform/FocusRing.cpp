@@ -61,10 +61,10 @@ bool FocusRing::eventFilter(QObject* watched, QEvent* event)
 {
     switch (event->type()) {
     case QEvent::FocusIn:
-        if (watched->isWidgetType() && watched == QApplication::focusWidget())
-            follow(fromKeyboard(static_cast<QFocusEvent*>(event)->reason()) && ringed(static_cast<QWidget*>(watched))
-                       ? static_cast<QWidget*>(watched)
-                       : nullptr);
+        // Items inside the web pane hear focus events too, some while they are made or unmade:
+        // `watched` is only compared, never called.
+        if (QWidget* focused = QApplication::focusWidget(); focused && watched == focused)
+            follow(fromKeyboard(static_cast<QFocusEvent*>(event)->reason()) && ringed(focused) ? focused : nullptr);
         break;
     case QEvent::FocusOut:
         if (watched == m_control)

@@ -196,9 +196,11 @@ void WebBrowser::clickElement(const QString& name) { m_page->runScript(ClickElem
 
 bool WebBrowser::eventFilter(QObject* watched, QEvent* event)
 {
-    // Once the toolkit has reported the pane itself taking the focus.
-    if (event->type() == QEvent::FocusIn && watched->isWidgetType() &&
-        m_view->isAncestorOf(static_cast<QWidget*>(watched)))
+    // Once the toolkit has reported the pane itself taking the focus. The items inside the pane
+    // hear focus events too, some of them while they are made or unmade: `watched` is only
+    // compared, never called.
+    if (event->type() == QEvent::FocusIn && watched == QApplication::focusWidget() &&
+        m_view->isAncestorOf(QApplication::focusWidget()))
         QMetaObject::invokeMethod(this, &WebBrowser::reportPageFocus, Qt::QueuedConnection);
     if (event->type() == QEvent::ShortcutOverride && !m_loading &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && watched->isWidgetType() &&
