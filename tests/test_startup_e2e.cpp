@@ -101,6 +101,21 @@ bool finishedCleanly(QProcess& program)
     return program.waitForFinished(WaitMs) && program.exitStatus() == QProcess::NormalExit && program.exitCode() == 0;
 }
 
+// Asks the program's window titled `title` to close until the program ends cleanly: a request
+// that reaches a window the program is still setting up may be lost, as a click there would be.
+bool closedCleanly(XvfbDisplay& display, const QString& title, QProcess& program)
+{
+    for (QDeadlineTimer deadline(WaitMs); !deadline.hasExpired();) {
+        const auto windows = display.shownWindows(title);
+        if (!windows.isEmpty())
+            display.requestClose(windows.first());
+        if (program.waitForFinished(2000))
+            break;
+    }
+    return program.state() == QProcess::NotRunning && program.exitStatus() == QProcess::NormalExit &&
+           program.exitCode() == 0;
+}
+
 // The window's picture once two grabs in a row agree; a null image when it never settles.
 QImage settledPicture(const XvfbDisplay& display, const XvfbDisplay::Window& window)
 {
@@ -316,8 +331,7 @@ void TestStartupEndToEnd::anotherUsersPlantedCopyNeitherStopsNorHears()
     const std::unique_ptr<QProcess> program = installation.start(arguments, environment, errorFile);
     const QString shownTitle = inOwnFolder ? BoxCaption : MainCaption;
     QTRY_COMPARE_WITH_TIMEOUT(m_display->shownWindows(shownTitle).size(), 1, WaitMs);
-    m_display->requestClose(m_display->shownWindows(shownTitle).first());
-    QVERIFY(finishedCleanly(*program));
+    QVERIFY(closedCleanly(*m_display, shownTitle, *program));
     if (inOwnFolder) {
         QFile saidFile(errorFile);
         QVERIFY(saidFile.open(QIODevice::ReadOnly));
