@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Prints one table, action by size, from the JSON that bench_lookup, bench_update and
-bench_startup write, and bench_access when given: the median, the fastest and slowest
-repetition, the floor measured in the same run and the ratio to it. Times are in milliseconds,
+bench_startup write, and bench_access and bench_fulltext when given: the median, the fastest and
+slowest repetition, the floor measured in the same run and the ratio to it. Times are in milliseconds,
 memory in megabytes.
 
-    report.py LOOKUP_JSON UPDATE_JSON STARTUP_JSON [ACCESS_JSON]
+    report.py LOOKUP_JSON UPDATE_JSON STARTUP_JSON [ACCESS_JSON] [FULLTEXT_JSON]
 """
 import json
 import sys
@@ -23,6 +23,8 @@ FLOORS = {
     "RowByRowScan": "FloorMerge",
     "ImportAccess": "FloorImportAccess",
     "ReadAccess": "FloorImportAccess",
+    "Search": "FloorQuery",
+    "SearchShown": "FloorQuery",
 }
 
 
@@ -66,10 +68,10 @@ def number(value):
     return "-" if value is None else f"{value:.3g}" if value < 10 else f"{value:.1f}"
 
 
-def main(lookup, update, startup, access=None):
+def main(lookup, update, startup, *others):
     rows = [*timed_rows(aggregates(lookup)), *timed_rows(aggregates(update)), *startup_rows(startup)]
-    if access:
-        rows += timed_rows(aggregates(access))
+    for other in others:
+        rows += timed_rows(aggregates(other))
     lines = [("action", "size", "median", "min-max", "floor", "ratio")]
     for action, size, median, spread, floor in rows:
         lines.append((action, str(size), number(median),
@@ -81,6 +83,6 @@ def main(lookup, update, startup, access=None):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) not in (4, 5):
+    if len(sys.argv) not in (4, 5, 6):
         sys.exit(__doc__)
     main(*sys.argv[1:])

@@ -44,16 +44,20 @@ QString matchesSection(const TermMatches& matches)
 
 } // namespace
 
+QString OwnPageStyle(const PageColours& colours)
+{
+    return QStringLiteral("body{color:%1;background:%2;font-family:sans-serif;margin:1.5em}"
+                          "a{color:%3}a:visited{color:%4}")
+        .arg(cssColour(colours.text, "#000000"), cssColour(colours.background, "#ffffff"),
+             cssColour(colours.link, "#0000ee"), cssColour(colours.visitedLink, "#551a8b"));
+}
+
 QString TermPage(const QString& term, const std::optional<TermMatches>& matches, const PageColours& colours)
 {
-    const QString style = QStringLiteral("body{color:%1;background:%2;font-family:sans-serif;margin:1.5em}"
-                                         "a{color:%3}a:visited{color:%4}")
-                              .arg(cssColour(colours.text, "#000000"), cssColour(colours.background, "#ffffff"),
-                                   cssColour(colours.link, "#0000ee"), cssColour(colours.visitedLink, "#551a8b"));
     const QString searchLink =
         linkTo(WebSearchAddress(term).toString(QUrl::FullyEncoded),
                QStringLiteral("Search the web for \u201c%1\u201d").arg(term), TermPageSearchLink);
     return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title><style>%2</style>"
                           "</head><body><h2>%1</h2>%3<p>%4</p></body></html>")
-        .arg(term.toHtmlEscaped(), style, matches ? matchesSection(*matches) : QString(), searchLink);
+        .arg(term.toHtmlEscaped(), OwnPageStyle(colours), matches ? matchesSection(*matches) : QString(), searchLink);
 }

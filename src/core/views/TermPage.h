@@ -30,6 +30,9 @@ struct PageColours {
     QString visitedLink;
 };
 
+// The style sheet of the pages of our own, in the desktop's colours.
+QString OwnPageStyle(const PageColours& colours);
+
 // The page the home view shows for a term that is neither a web address nor a keyword: the term,
 // the keywords that match it as links to their pages (when they are known), and a link that
 // searches the web for it. Nothing on the page is requested until the user follows a link; only

@@ -4,6 +4,7 @@
 #include "core/dictionary/modDB.h"
 #include "core/shell/ViewSetting.h"
 #include "core/update/DictionaryMerge.h"
+#include "gui/fulltext/SearchDefinitions.h"
 #include "gui/history/HistoryMenus.h"
 #include "gui/lookup/KeywordListView.h"
 #include "gui/lookup/KeywordPanel.h"
@@ -208,6 +209,8 @@ void MDI::createMenus()
 {
     mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     mnuUpdate = mnuFile->addAction(QStringLiteral("&Update"));
+    searchDefinitions = new SearchDefinitions(this);
+    mnuFile->addAction(searchDefinitions->action());
     mnuFileSep1 = mnuFile->addSeparator();
     mnuExit = mnuFile->addAction(QStringLiteral("E&xit"));
 

@@ -16,6 +16,7 @@ class QMdiArea;
 class QMenu;
 class QPushButton;
 class QToolBar;
+class SearchDefinitions;
 class StatusLine;
 class WebBrowser;
 
@@ -88,6 +89,8 @@ public:
     QAction* mnuDonate;
     // History and Favourites, between File and Help.
     HistoryMenus* History;
+    // File's "Search Definitions…" and what it shows.
+    SearchDefinitions* searchDefinitions;
 
     // A navigation button on TB: acts on the home view's browser, whichever window is in front.
     void TB_ButtonClick(const QString& key);

@@ -40,6 +40,15 @@ void FindBar::open()
     txtFind->selectAll();
 }
 
+void FindBar::openWith(const QString& text)
+{
+    open();
+    if (txtFind->text() == text)
+        find(false);
+    else
+        txtFind->setText(text); // which finds it
+}
+
 // Closing clears the highlighted matches and gives the keys back to the page.
 void FindBar::dismiss()
 {

@@ -17,6 +17,8 @@ public:
 
     // Shows the bar with the focus in its box, the earlier text selected to be typed over.
     void open();
+    // Opens the bar with `text` in its box and finds its first match.
+    void openWith(const QString& text);
     void dismiss();
     void setVisible(bool visible) override;
 

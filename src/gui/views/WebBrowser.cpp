@@ -134,10 +134,16 @@ void WebBrowser::Navigate(const QString& address)
 
 void WebBrowser::ShowTerm(const QString& term, const std::optional<TermMatches>& matches)
 {
+    ShowOwnPage(TermPage(term, matches, OwnPageColours()));
+}
+
+void WebBrowser::ShowOwnPage(const QString& html) { m_page->showOwnPage(html); }
+
+PageColours WebBrowser::OwnPageColours() const
+{
     const QPalette& colours = palette();
-    m_page->showOwnPage(TermPage(term, matches,
-                                 {colours.color(QPalette::Text).name(), colours.color(QPalette::Base).name(),
-                                  colours.color(QPalette::Link).name(), colours.color(QPalette::LinkVisited).name()}));
+    return {colours.color(QPalette::Text).name(), colours.color(QPalette::Base).name(),
+            colours.color(QPalette::Link).name(), colours.color(QPalette::LinkVisited).name()};
 }
 
 void WebBrowser::GoBack() { m_page->triggerAction(QWebEnginePage::Back); }
@@ -153,6 +159,8 @@ void WebBrowser::Refresh() { m_page->triggerAction(QWebEnginePage::Reload); }
 void WebBrowser::Stop() { m_page->triggerAction(QWebEnginePage::Stop); }
 
 void WebBrowser::FindInPage() { m_findBar->open(); }
+
+void WebBrowser::FindText(const QString& words) { m_findBar->openWith(words); }
 
 void WebBrowser::ZoomIn()
 {

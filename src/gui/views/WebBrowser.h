@@ -10,6 +10,7 @@ class QWebEngineLoadingInfo;
 class QWebEngineProfile;
 class QUrl;
 class QWebEngineView;
+struct PageColours;
 struct TermMatches;
 
 // The embedded web browser of the web views: a page pane with what the windows ask of it and
@@ -31,6 +32,9 @@ public:
     // Shows `term` on a page of our own in the desktop's colours, with the keywords that match it
     // when they are known, and a link that searches the web for it. Nothing is requested.
     void ShowTerm(const QString& term, const std::optional<TermMatches>& matches);
+    // Shows a page of our own, made in the desktop's colours. Nothing is requested.
+    void ShowOwnPage(const QString& html);
+    PageColours OwnPageColours() const;
     // Each does nothing when there is nothing to do (no earlier page, nothing loading).
     void GoBack();
     void GoForward();
@@ -41,6 +45,8 @@ public:
 
     // What a reader does with the page in view: find text in it, and make it larger or smaller.
     void FindInPage();
+    // Finds `words` in the page as the find bar does when they are typed into it.
+    void FindText(const QString& words);
     void ZoomIn();
     void ZoomOut();
     void ResetZoom();

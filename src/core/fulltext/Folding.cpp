@@ -1,0 +1,36 @@
+#include "core/fulltext/Folding.h"
+
+namespace {
+
+// One character of the original (a surrogate pair is one), folded on its own: a decomposition
+// never reaches across characters, and a combining mark left alone folds to nothing.
+QString foldCharacter(QStringView character)
+{
+    QString folded;
+    for (const QChar c : character.toString().normalized(QString::NormalizationForm_KD))
+        if (c.category() != QChar::Mark_NonSpacing && c.category() != QChar::Mark_Enclosing)
+            folded += c;
+    return folded.toLower();
+}
+
+} // namespace
+
+FoldedText FoldWithOrigins(QStringView text)
+{
+    FoldedText folded;
+    folded.text.reserve(text.size());
+    folded.origin.reserve(text.size());
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype length = text[at].isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
+        const QChar first = text[at];
+        // Plain ASCII, nearly all of a page, needs no decomposition.
+        const QString piece =
+            length == 1 && first.unicode() < 0x80 ? QString(first.toLower()) : foldCharacter(text.mid(at, length));
+        folded.text += piece;
+        folded.origin.insert(folded.origin.size(), piece.size(), at);
+        at += length;
+    }
+    return folded;
+}
+
+QString FoldForSearch(QStringView text) { return FoldWithOrigins(text).text; }

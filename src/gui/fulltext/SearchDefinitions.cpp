@@ -1,0 +1,98 @@
+#include "gui/fulltext/SearchDefinitions.h"
+
+#include "core/fulltext/SearchResultsPage.h"
+#include "core/history/KeywordLists.h"
+#include "core/views/TermPage.h"
+#include "gui/fulltext/SearchDefinitionsDialog.h"
+#include "gui/platform/Announcer.h"
+#include "gui/platform/forms.h"
+#include "gui/views/frmMain.h"
+#include "gui/views/WebBrowser.h"
+
+#include <QAction>
+#include <QWidget>
+
+namespace {
+
+// More than a reader goes through; the page stays quick to build and draw.
+constexpr int MostResults = 50;
+
+bool isWebPage(const QUrl& url)
+{
+    return url.scheme() == QLatin1StringView("http") || url.scheme() == QLatin1StringView("https");
+}
+
+} // namespace
+
+SearchDefinitions::SearchDefinitions(QWidget* window)
+    : QObject(window), m_action(new QAction(QStringLiteral("Search &Definitions\u2026"), window)),
+      m_field(new SearchDefinitionsDialog(window))
+{
+    m_action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F));
+    window->addAction(m_action);
+    connect(m_action, &QAction::triggered, m_field, &SearchDefinitionsDialog::Ask);
+    connect(m_field, &SearchDefinitionsDialog::searchRequested, this, &SearchDefinitions::ShowResults);
+}
+
+SearchDefinitions::~SearchDefinitions() = default;
+
+// Made on first use, in the data folder of that moment.
+SearchIndexer& SearchDefinitions::Indexer()
+{
+    if (!m_indexer) {
+        m_indexer = std::make_unique<SearchIndexer>(KeptListsFolder() + QStringLiteral("/search"));
+        connect(m_indexer.get(), &SearchIndexer::failed, this, [](const QString& message) { Announce(message); });
+        connect(m_indexer.get(), &SearchIndexer::rebuilt, this,
+                [] { Announce(QStringLiteral("The search index has been rebuilt from the kept definitions.")); });
+    }
+    return *m_indexer;
+}
+
+void SearchDefinitions::setKeptPages(SearchIndexer::KeptPages keptPages) { m_keptPages = std::move(keptPages); }
+
+void SearchDefinitions::PageKept(const IndexedPage& page) { Indexer().Add(page); }
+
+void SearchDefinitions::rebuildFromKeptPages()
+{
+    if (m_keptPages && !Indexer().Rebuilding())
+        Indexer().Rebuild(m_keptPages);
+}
+
+void SearchDefinitions::ShowResults(const QString& words)
+{
+    const SearchOutcome outcome = Indexer().Index().Search(words, MostResults);
+    if (outcome.damaged) {
+        Announce(QStringLiteral("The search index was damaged; it is being rebuilt from the kept definitions."));
+        rebuildFromKeptPages();
+    } else if (!Indexer().Index().Exists()) {
+        rebuildFromKeptPages(); // pages kept before the index was
+    }
+    m_findTexts.clear();
+    for (const SearchResult& result : outcome.results)
+        m_findTexts.append({QUrl(result.address), result.findText});
+    m_resultsTitle = SearchResultsTitle(words);
+
+    frmMain& home = forms::form<frmMain>();
+    if (!std::exchange(m_watchingHomeView, true))
+        connect(home.WB, &WebBrowser::DocumentComplete, this, &SearchDefinitions::pageLoaded);
+    home.WB->ShowOwnPage(SearchResultsPage(words, outcome, home.WB->OwnPageColours()));
+    BringHomeViewForward();
+    home.WB->setFocus(Qt::OtherFocusReason); // where Tab reaches the results' links
+}
+
+// A page that loads just after the results: when the user followed one of their links, the
+// words are found in it as the find bar finds them. Our own pages load at no web address.
+void SearchDefinitions::pageLoaded(const QString& url)
+{
+    WebBrowser* pane = forms::form<frmMain>().WB;
+    const QUrl loaded(url);
+    if (!isWebPage(loaded)) {
+        m_resultsInView = pane->LocationName() == m_resultsTitle;
+        return;
+    }
+    if (!std::exchange(m_resultsInView, false))
+        return;
+    for (const auto& [address, words] : m_findTexts)
+        if (address == loaded && !words.isEmpty())
+            pane->FindText(words);
+}
