@@ -1,6 +1,7 @@
 // The search inside 10,000 kept definitions as the user meets it: the handler on the shown main
 // window (the query, the excerpts and the page of results), and the same until the home view has
-// loaded that page; beside them their floor, the index's own query with nothing built from it.
+// loaded that page; beside them their floors, the index's own query with nothing built from it,
+// and the engine showing a page of ours with nothing on it.
 // Then the index of 10,000 pages built anew on the indexer's worker. The pages are made up from
 // the words of definitions, 1 to 3 KB each, the same in every run.
 
@@ -21,12 +22,15 @@
 #include "gui/shell/MDI.h"
 #include "gui/views/frmMain.h"
 #include "gui/views/WebBrowser.h"
+#include "core/views/TermPage.h"
 #include "support/TempCacheFolder.h"
 #include "support/TempUserPlaces.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,6 +130,19 @@ void BM_SearchShown(benchmark::State& state)
     }
 }
 
+// The least any page of ours costs the engine to show: the page of a term, with nothing found.
+void BM_FloorShown(benchmark::State& state)
+{
+    shownSearch();
+    WebBrowser& home = *forms::form<frmMain>().WB;
+    for (auto _ : state) {
+        QSignalSpy loaded(&home, &WebBrowser::DocumentComplete);
+        home.ShowTerm(QStringLiteral("unicorn"), std::nullopt);
+        if (!loaded.wait(10000))
+            state.SkipWithError("the term's page never loaded");
+    }
+}
+
 // Xapian alone: the query parsed as the index does and its best 50 pages found, nothing read from them.
 void BM_FloorQuery(benchmark::State& state)
 {
@@ -154,12 +171,17 @@ void BM_Index(benchmark::State& state)
         indexer.Rebuild([] { return madeUpPages(); });
         indexer.WaitUntilIdle();
     }
+    qint64 bytes = 0;
+    for (QDirIterator files(indexer.Index().folder(), QDir::Files); files.hasNext();)
+        bytes += QFileInfo(files.next()).size();
+    state.counters["index_MB"] = double(bytes) / 1e6;
 }
 
 } // namespace
 
 BENCHMARK(BM_Search)->Arg(Pages)->Unit(benchmark::kMillisecond)->Repetitions(5)->Apply(ReportMinMax);
 BENCHMARK(BM_SearchShown)->Arg(Pages)->Unit(benchmark::kMillisecond)->Repetitions(5)->Apply(ReportMinMax);
+BENCHMARK(BM_FloorShown)->Arg(Pages)->Unit(benchmark::kMillisecond)->Repetitions(5)->Apply(ReportMinMax);
 BENCHMARK(BM_FloorQuery)->Arg(Pages)->Unit(benchmark::kMillisecond)->Repetitions(5)->Apply(ReportMinMax);
 BENCHMARK(BM_Index)->Arg(Pages)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->Apply(ReportMinMax);
 

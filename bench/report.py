@@ -24,7 +24,7 @@ FLOORS = {
     "ImportAccess": "FloorImportAccess",
     "ReadAccess": "FloorImportAccess",
     "Search": "FloorQuery",
-    "SearchShown": "FloorQuery",
+    "SearchShown": "FloorShown",
 }
 
 

@@ -226,9 +226,15 @@ void TestFulltext::resultsPageListsMatchesOrSaysNone()
         QStringLiteral("<a href=\"https://example.org/hermit\">The Hermit</a><p>a <mark>lantern</mark>")));
     QVERIFY(!page.contains(QStringLiteral("javascript:")));
     QVERIFY(page.indexOf(QStringLiteral("The Hermit")) < page.indexOf(QStringLiteral("Elsewhere")));
+    found.matches = 120;
+    found.matchesEstimated = true;
+    QVERIFY(SearchResultsPage(QStringLiteral("lantern"), found, colours)
+                .contains(QStringLiteral("About 120 kept definitions hold it; the 2 best:")));
     QVERIFY(SearchResultsPage(QStringLiteral("unicorn"), {}, colours)
                 .contains(QStringLiteral("No kept definition holds \u201cunicorn\u201d.")));
-    QVERIFY(SearchResultsPage(QStringLiteral("x"), {{}, true}, colours).contains(QStringLiteral("being rebuilt")));
+    SearchOutcome damaged;
+    damaged.damaged = true;
+    QVERIFY(SearchResultsPage(QStringLiteral("x"), damaged, colours).contains(QStringLiteral("being rebuilt")));
 }
 
 CARDIVEX_CORE_TEST_MAIN(TestFulltext)

@@ -14,17 +14,8 @@ struct Word {
     QString term; // the query term it matches, empty when none
 };
 
-QString termOf(const QString& folded, const QSet<QString>& terms)
-{
-    if (terms.contains(folded))
-        return folded;
-    static const Xapian::Stem stem("english");
-    const QString stemmed = QLatin1Char('Z') + QString::fromStdString(stem(folded.toStdString()));
-    return terms.contains(stemmed) ? stemmed : QString();
-}
-
 // The words of the text as the index splits them: runs of letters and digits.
-QList<Word> wordsOf(const QString& text, const QSet<QString>& terms)
+QList<Word> wordsOf(const QString& text, const QueryTerms& terms)
 {
     const FoldedText folded = FoldWithOrigins(text);
     const auto originalEnd = [&](qsizetype foldedEnd) {
@@ -39,27 +30,35 @@ QList<Word> wordsOf(const QString& text, const QSet<QString>& terms)
         qsizetype end = at;
         while (end < folded.text.size() && folded.text[end].isLetterOrNumber())
             ++end;
-        words.append({folded.origin[at], originalEnd(end), termOf(folded.text.mid(at, end - at), terms)});
+        words.append({folded.origin[at], originalEnd(end), terms.termOf(folded.text.mid(at, end - at))});
         at = end;
     }
     return words;
 }
 
-// The first of the `length` words that hold the most different terms, then the most matches.
+// The first of the `length` words that hold the most different terms, then the most matches: a
+// window slid over the words, counting the terms inside it.
 qsizetype bestStart(const QList<Word>& words, qsizetype length)
 {
+    QHash<QString, int> inside;
+    std::pair<qsizetype, qsizetype> score{0, 0}; // different terms, matches
+    const auto count = [&](const Word& word, int step) {
+        if (word.term.isEmpty())
+            return;
+        int& times = inside[word.term];
+        score.first += (times == 0) - (times + step == 0);
+        times += step;
+        score.second += step;
+    };
+    for (qsizetype i = 0; i < std::min(length, words.size()); ++i)
+        count(words[i], 1);
     qsizetype best = 0;
-    std::pair<qsizetype, qsizetype> bestScore{-1, -1};
-    for (qsizetype start = 0; start == 0 || start + length <= words.size(); ++start) {
-        QSet<QString> found;
-        qsizetype matches = 0;
-        for (qsizetype i = start; i < std::min(start + length, words.size()); ++i)
-            if (!words[i].term.isEmpty()) {
-                found.insert(words[i].term);
-                ++matches;
-            }
-        if (std::pair{found.size(), matches} > bestScore) {
-            bestScore = {found.size(), matches};
+    std::pair<qsizetype, qsizetype> bestScore = score;
+    for (qsizetype start = 1; start + length <= words.size(); ++start) {
+        count(words[start - 1], -1);
+        count(words[start + length - 1], 1);
+        if (score > bestScore) {
+            bestScore = score;
             best = start;
         }
     }
@@ -80,7 +79,29 @@ QString plain(QStringView text)
 
 } // namespace
 
-Excerpt MarkedExcerpt(const QString& text, const QSet<QString>& terms, int length)
+QueryTerms::QueryTerms(QSet<QString> terms) : m_terms(std::move(terms))
+{
+    for (const QString& term : std::as_const(m_terms)) {
+        const QStringView word = term.startsWith(QLatin1Char('Z')) ? QStringView(term).mid(1) : QStringView(term);
+        if (!word.isEmpty() && !m_initials.contains(word.front()))
+            m_initials += word.front();
+    }
+}
+
+QString QueryTerms::termOf(const QString& folded) const
+{
+    if (folded.isEmpty() || !m_initials.contains(folded.front()))
+        return {};
+    if (const auto seen = m_seen.constFind(folded); seen != m_seen.cend())
+        return *seen;
+    static const Xapian::Stem stem("english");
+    const QString stemmed = QLatin1Char('Z') + QString::fromStdString(stem(folded.toStdString()));
+    const QString term = m_terms.contains(folded) ? folded : m_terms.contains(stemmed) ? stemmed : QString();
+    m_seen.insert(folded, term);
+    return term;
+}
+
+Excerpt MarkedExcerpt(const QString& text, const QueryTerms& terms, int length)
 {
     const QList<Word> words = wordsOf(text, terms);
     if (words.isEmpty())

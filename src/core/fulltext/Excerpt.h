@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -11,6 +12,21 @@ struct Excerpt {
     QString firstMatch;
 };
 
-// `terms` are the query's terms as the index holds them: a folded word as written, or "Z" and
-// its English stem. The excerpt is about `words` words long and holds the most of the terms.
-Excerpt MarkedExcerpt(const QString& text, const QSet<QString>& terms, int words = 32);
+// The terms of a query as the index holds them: a folded word as written, or "Z" and its English
+// stem. It tells which term a word of a page stands for, and remembers the words it has seen, as
+// the pages of one query share most of theirs.
+class QueryTerms {
+public:
+    explicit QueryTerms(QSet<QString> terms);
+    // The term `folded` matches, or an empty text.
+    QString termOf(const QString& folded) const;
+
+private:
+    QSet<QString> m_terms;
+    // A word and its stem begin alike: a word no term begins as needs no stemming.
+    QString m_initials;
+    mutable QHash<QString, QString> m_seen;
+};
+
+// The excerpt of `text` about `words` words long that holds the most of the terms.
+Excerpt MarkedExcerpt(const QString& text, const QueryTerms& terms, int words = 32);

@@ -21,11 +21,14 @@ FoldedText FoldWithOrigins(QStringView text)
     folded.text.reserve(text.size());
     folded.origin.reserve(text.size());
     for (qsizetype at = 0; at < text.size();) {
-        const qsizetype length = text[at].isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
-        const QChar first = text[at];
         // Plain ASCII, nearly all of a page, needs no decomposition.
-        const QString piece =
-            length == 1 && first.unicode() < 0x80 ? QString(first.toLower()) : foldCharacter(text.mid(at, length));
+        if (text[at].unicode() < 0x80) {
+            folded.text.append(text[at].toLower());
+            folded.origin.append(at++);
+            continue;
+        }
+        const qsizetype length = text[at].isHighSurrogate() && at + 1 < text.size() ? 2 : 1;
+        const QString piece = foldCharacter(text.mid(at, length));
         folded.text += piece;
         folded.origin.insert(folded.origin.size(), piece.size(), at);
         at += length;

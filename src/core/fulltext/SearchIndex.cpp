@@ -32,7 +32,9 @@ std::string pageData(const IndexedPage& page)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << page.keyword << page.address << page.title << page.text;
+    // UTF-8: the text of a page is mostly ASCII, half the size of Qt's own UTF-16.
+    for (const QString* field : {&page.keyword, &page.address, &page.title, &page.text})
+        out << field->toUtf8();
     return bytes.toStdString();
 }
 
@@ -40,7 +42,11 @@ std::optional<IndexedPage> readPageData(const std::string& data)
 {
     QDataStream in(QByteArray::fromStdString(data));
     IndexedPage page;
-    in >> page.keyword >> page.address >> page.title >> page.text;
+    for (QString* field : {&page.keyword, &page.address, &page.title, &page.text}) {
+        QByteArray utf8;
+        in >> utf8;
+        *field = QString::fromUtf8(utf8);
+    }
     if (in.status() != QDataStream::Ok)
         return std::nullopt;
     return page;
@@ -105,12 +111,19 @@ Xapian::Query parseQuery(const QString& folded)
     }
 }
 
-QSet<QString> termsOf(const Xapian::Query& query)
+SearchOutcome damagedIndex()
+{
+    SearchOutcome outcome;
+    outcome.damaged = true;
+    return outcome;
+}
+
+QueryTerms termsOf(const Xapian::Query& query)
 {
     QSet<QString> terms;
     for (auto term = query.get_unique_terms_begin(); term != query.get_unique_terms_end(); ++term)
         terms.insert(QString::fromStdString(*term));
-    return terms;
+    return QueryTerms(terms);
 }
 
 SearchOutcome searchIn(const Xapian::Database& index, const QString& folded, int most)
@@ -119,12 +132,14 @@ SearchOutcome searchIn(const Xapian::Database& index, const QString& folded, int
     Xapian::Enquire enquire(index);
     enquire.set_query(parsed);
     const Xapian::MSet matches = enquire.get_mset(0, most);
-    const QSet<QString> terms = termsOf(parsed);
+    const QueryTerms terms = termsOf(parsed);
     SearchOutcome outcome;
+    outcome.matches = qsizetype(matches.get_matches_estimated());
+    outcome.matchesEstimated = matches.get_matches_lower_bound() != matches.get_matches_upper_bound();
     for (auto match = matches.begin(); match != matches.end(); ++match) {
         const std::optional<IndexedPage> page = readPageData(match.get_document().get_data());
         if (!page)
-            return {{}, true};
+            return damagedIndex();
         const Excerpt excerpt = MarkedExcerpt(page->text, terms);
         outcome.results.append(
             {page->keyword, page->address, page->title, excerpt.html, excerpt.firstMatch, match.get_weight()});
@@ -179,7 +194,7 @@ SearchOutcome SearchIndex::Search(const QString& query, int most) const
             continue;
         } catch (const Xapian::Error&) {
             // Corrupt, cut short, of an unknown version, or no index at all where one should be.
-            return {{}, true};
+            return damagedIndex();
         }
     }
     return {};

@@ -26,6 +26,9 @@ struct SearchResult {
 
 struct SearchOutcome {
     QList<SearchResult> results;
+    // How many pages hold the words in all, and whether that is a count or Xapian's estimate.
+    qsizetype matches = 0;
+    bool matchesEstimated = false;
     // An index that cannot be read: it should be rebuilt from the kept pages.
     bool damaged = false;
 };

@@ -18,6 +18,20 @@ QString keywordHeading(const SearchResult& result)
     return QStringLiteral("<a href=\"%1\">%2</a>").arg(page.toString(QUrl::FullyEncoded).toHtmlEscaped(), keyword);
 }
 
+QString countLine(const SearchOutcome& outcome)
+{
+    const qsizetype shown = outcome.results.size();
+    const qsizetype all = std::max(outcome.matches, shown);
+    if (all == 1)
+        return QStringLiteral("One kept definition holds it:");
+    if (all == shown)
+        return QStringLiteral("%1 kept definitions hold it, best first:").arg(all);
+    return QStringLiteral("%1%2 kept definitions hold it; the %3 best:")
+        .arg(outcome.matchesEstimated ? QStringLiteral("About ") : QString())
+        .arg(all)
+        .arg(shown);
+}
+
 QString resultsSection(const QString& words, const SearchOutcome& outcome)
 {
     if (outcome.damaged)
@@ -25,10 +39,7 @@ QString resultsSection(const QString& words, const SearchOutcome& outcome)
                               "search again in a moment.</p>");
     if (outcome.results.isEmpty())
         return QStringLiteral("<p>No kept definition holds %1.</p>").arg(quoted(words).toHtmlEscaped());
-    QString section =
-        outcome.results.size() == 1
-            ? QStringLiteral("<p>One kept definition holds it:</p><ol>")
-            : QStringLiteral("<p>%1 kept definitions hold it, best first:</p><ol>").arg(outcome.results.size());
+    QString section = QStringLiteral("<p>%1</p><ol>").arg(countLine(outcome));
     for (const SearchResult& result : outcome.results)
         section += QStringLiteral("<li>%1<p>%2</p></li>").arg(keywordHeading(result), result.excerptHtml);
     return section + QStringLiteral("</ol>");

@@ -14,8 +14,8 @@
 
 namespace {
 
-// More than a reader goes through; the page stays quick to build and draw.
-constexpr int MostResults = 50;
+// As many as a reader goes through; the page says how many more hold the words.
+constexpr int MostResults = 20;
 
 bool isWebPage(const QUrl& url)
 {
