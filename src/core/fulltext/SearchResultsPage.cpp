@@ -49,6 +49,17 @@ QString resultsSection(const QString& words, const SearchOutcome& outcome)
 
 QString SearchResultsTitle(const QString& words) { return QStringLiteral("%1 in the definitions").arg(quoted(words)); }
 
+QString SearchResultsNews(const QString& words, const SearchOutcome& outcome)
+{
+    if (outcome.damaged)
+        return QStringLiteral("The search index was damaged; it is being rebuilt from the kept definitions.");
+    const qsizetype all = std::max(outcome.matches, outcome.results.size());
+    if (all == 0)
+        return QStringLiteral("No kept definition holds %1").arg(quoted(words));
+    return all == 1 ? QStringLiteral("One kept definition holds %1").arg(quoted(words))
+                    : QStringLiteral("%1 kept definitions hold %2").arg(all).arg(quoted(words));
+}
+
 QString SearchResultsPage(const QString& words, const SearchOutcome& outcome, const PageColours& colours)
 {
     return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title><style>%2"

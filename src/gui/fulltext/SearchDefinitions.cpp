@@ -61,12 +61,9 @@ void SearchDefinitions::rebuildFromKeptPages()
 void SearchDefinitions::ShowResults(const QString& words)
 {
     const SearchOutcome outcome = Indexer().Index().Search(words, MostResults);
-    if (outcome.damaged) {
-        Announce(QStringLiteral("The search index was damaged; it is being rebuilt from the kept definitions."));
+    // A damaged index is made anew, and so is a missing one: pages may have been kept before it was.
+    if (outcome.damaged || !Indexer().Index().Exists())
         rebuildFromKeptPages();
-    } else if (!Indexer().Index().Exists()) {
-        rebuildFromKeptPages(); // pages kept before the index was
-    }
     m_findTexts.clear();
     for (const SearchResult& result : outcome.results)
         m_findTexts.append({QUrl(result.address), result.findText});
@@ -76,6 +73,8 @@ void SearchDefinitions::ShowResults(const QString& words)
     if (!std::exchange(m_watchingHomeView, true))
         connect(home.WB, &WebBrowser::DocumentComplete, this, &SearchDefinitions::pageLoaded);
     home.WB->ShowOwnPage(SearchResultsPage(words, outcome, home.WB->OwnPageColours()));
+    // A page of ours loads at no address, which the pane does not announce.
+    Announce(SearchResultsNews(words, outcome));
     BringHomeViewForward();
     home.WB->setFocus(Qt::OtherFocusReason); // where Tab reaches the results' links
 }

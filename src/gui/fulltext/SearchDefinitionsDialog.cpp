@@ -13,7 +13,6 @@ SearchDefinitionsDialog::SearchDefinitionsDialog(QWidget* parent)
     auto* prompt = new QLabel(QStringLiteral("&Words to find in the kept definitions:"), this);
     prompt->setBuddy(txtWords);
     auto* hint = new QLabel(QStringLiteral("Put words in quotes to find them together, as a phrase."), this);
-    hint->setWordWrap(true);
     txtWords->setAccessibleDescription(hint->text());
     auto* buttons = new QDialogButtonBox(this);
     buttons->addButton(cmdSearch, QDialogButtonBox::AcceptRole);
