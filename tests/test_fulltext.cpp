@@ -71,6 +71,7 @@ private slots:
     void pageAddedAgainReplacesItsText();
     void damagedIndexIsDetectedAndRebuilt();
     void indexerWritesOnItsWorker();
+    void indexerEndsWithoutFinishingARebuild();
     void resultsPageListsMatchesOrSaysNone();
 
 private:
@@ -212,6 +213,24 @@ void TestFulltext::indexerWritesOnItsWorker()
     QVERIFY(indexer.Index().Search(QStringLiteral("lantern"), 10).results.isEmpty());
     QTRY_COMPARE(rebuilt.size(), 1);
     QCOMPARE(rebuilt.first().first().value<qsizetype>(), 2);
+}
+
+// The program ends without waiting for a rebuild: the old index stays, pages added are written.
+void TestFulltext::indexerEndsWithoutFinishingARebuild()
+{
+    std::atomic<bool> reading = false;
+    {
+        SearchIndexer indexer(m_folder);
+        indexer.Rebuild([&reading] {
+            reading = true;
+            return QList<IndexedPage>(2000, fixturePages()[0]);
+        });
+        QTRY_VERIFY(reading);
+        indexer.Add({"https://example.org/star", "The Star", "The Star", "A star above a pool."});
+    }
+    SearchIndex index(m_folder);
+    QCOMPARE(keywordsOf(index.Search(QStringLiteral("lantern"), 10)), QStringList{"The Hermit"});
+    QCOMPARE(keywordsOf(index.Search(QStringLiteral("pool"), 10)), QStringList{"The Star"});
 }
 
 void TestFulltext::resultsPageListsMatchesOrSaysNone()

@@ -74,14 +74,18 @@ Status writeFailure(const QString& folder, const Xapian::Error& error)
                                .arg(folder, QString::fromStdString(error.get_msg())));
 }
 
-Status writePages(const QString& folder, const QList<IndexedPage>& pages, int openFlags)
+Status writePages(const QString& folder, const QList<IndexedPage>& pages, int openFlags,
+                  const std::atomic<bool>* stop = nullptr)
 {
     if (Status prepared = keptfile::PrepareFolder(folder); !prepared)
         return prepared;
     try {
         Xapian::WritableDatabase index(folder.toStdString(), openFlags);
-        for (const IndexedPage& page : pages)
+        for (const IndexedPage& page : pages) {
+            if (stop && *stop)
+                return Status::failure(QStringLiteral("The search index was not finished."));
             addTo(index, page);
+        }
         index.commit();
     } catch (const Xapian::Error& error) {
         return writeFailure(folder, error);
@@ -162,12 +166,12 @@ Status SearchIndex::AddPages(const QList<IndexedPage>& pages)
     return writePages(m_folder, pages, Xapian::DB_CREATE_OR_OPEN);
 }
 
-Status SearchIndex::Rebuild(const QList<IndexedPage>& pages)
+Status SearchIndex::Rebuild(const QList<IndexedPage>& pages, const std::atomic<bool>* stop)
 {
     const QString staging = m_folder + QStringLiteral(".new");
     if (!removeWhatever(staging))
         return Status::failure(QStringLiteral("%1 cannot be removed.").arg(staging));
-    if (Status written = writePages(staging, pages, Xapian::DB_CREATE_OR_OVERWRITE); !written)
+    if (Status written = writePages(staging, pages, Xapian::DB_CREATE_OR_OVERWRITE, stop); !written)
         return written;
     // The new index takes the old one's place in one step, so a search meanwhile reads one or the other.
     const QByteArray from = QFile::encodeName(staging), to = QFile::encodeName(m_folder);

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <atomic>
 
 // A kept page's text, as the search index takes it in.
 struct IndexedPage {
@@ -46,8 +47,9 @@ public:
 
     [[nodiscard]] Status AddPages(const QList<IndexedPage>& pages);
     [[nodiscard]] Status AddPage(const IndexedPage& page) { return AddPages({page}); }
-    // Builds the index anew from `pages` beside the old one, which it then replaces whole.
-    [[nodiscard]] Status Rebuild(const QList<IndexedPage>& pages);
+    // Builds the index anew from `pages` beside the old one, which it then replaces whole. Once
+    // `stop` is set it ends before the next page and the old index stays.
+    [[nodiscard]] Status Rebuild(const QList<IndexedPage>& pages, const std::atomic<bool>* stop = nullptr);
 
     // At most `most` pages that hold `query`. A missing index finds nothing.
     SearchOutcome Search(const QString& query, int most) const;

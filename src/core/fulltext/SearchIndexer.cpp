@@ -46,15 +46,14 @@ void SearchIndexer::WaitUntilIdle()
     m_changed.wait(hold, [this] { return !m_working && m_added.isEmpty() && !m_rebuild; });
 }
 
-// A rebuild goes first: it reads every kept page, those added meanwhile among them.
+// A rebuild goes first: it reads every kept page, those added meanwhile among them. At the end,
+// only pages added are still written.
 SearchIndexer::Work SearchIndexer::nextWork()
 {
     std::unique_lock hold(m_lock);
     m_changed.wait(hold, [this] { return m_stopping || !m_added.isEmpty() || m_rebuild; });
-    if (m_stopping)
-        return {};
     m_working = true;
-    if (m_rebuild) {
+    if (m_rebuild && !m_stopping) {
         m_added.clear();
         return {{}, std::exchange(m_rebuild, nullptr)};
     }
@@ -80,9 +79,9 @@ void SearchIndexer::run()
             return;
         if (work.rebuild) {
             const QList<IndexedPage> pages = work.rebuild();
-            if (Status built = m_index.Rebuild(pages); built)
+            if (Status built = m_index.Rebuild(pages, &m_stopping); built)
                 emit rebuilt(pages.size());
-            else
+            else if (!m_stopping) // a rebuild left at the end is no failure
                 emit failed(built.error());
         } else if (Status added = m_index.AddPages(work.added); !added) {
             emit failed(added.error());

@@ -19,7 +19,8 @@ public:
     using KeptPages = std::function<QList<IndexedPage>()>;
 
     explicit SearchIndexer(const QString& folder, QObject* parent = nullptr);
-    // Finishes what the worker is doing; what waits is dropped (the kept pages rebuild it).
+    // Writes the pages added and not yet written, and leaves a rebuild unfinished: the old index
+    // stays, so the program ends at once.
     ~SearchIndexer() override;
 
     const SearchIndex& Index() const { return m_index; }
@@ -49,6 +50,6 @@ private:
     KeptPages m_rebuild;
     bool m_rebuilding = false;
     bool m_working = false;
-    bool m_stopping = false;
+    std::atomic<bool> m_stopping = false;
     std::thread m_worker;
 };
