@@ -83,6 +83,8 @@ private slots:
     void measuresEditDistanceUpToBound();
     void findsNearestKeywords_data();
     void findsNearestKeywords();
+    void findsKeywordsByAnyWord_data();
+    void findsKeywordsByAnyWord();
     void findsFirstKeywordInTableOrder_data();
     void findsFirstKeywordInTableOrder();
     void seesEveryChangeAtNextRead_data();
@@ -294,6 +296,57 @@ void TestMatching::findsNearestKeywords()
     QFETCH(QString, term);
     const KeywordIndex index = KeywordIndex::OfKeywords(keywords);
     QTEST(keywordsOf(index, index.NearestKeywords(term, 5)), "nearest");
+}
+
+void TestMatching::findsKeywordsByAnyWord_data()
+{
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("a whole word") << "hermit" << QStringList{"The Hermit"};
+    QTest::newRow("every keyword with it, table order")
+        << "CUPS" << QStringList{"Two of Cups", "Ace of Cups", "10 of Cups"};
+    QTest::newRow("words in any order") << "cups two" << QStringList{"Two of Cups"};
+    QTest::newRow("beginnings of words") << "  tow " << QStringList{"The Tower", "Tower", "Towering Heights"};
+    QTest::newRow("a word twice, and one that begins another")
+        << "tower t tower" << QStringList{"The Tower", "Tower", "Towering Heights"};
+    QTest::newRow("digits are a word") << "10 cups" << QStringList{"10 of Cups"};
+    QTest::newRow("split at punctuation") << "rebirth-death" << QStringList{"Death & Rebirth"};
+    QTest::newRow("every word must be found") << "two cups wands" << QStringList{};
+    QTest::newRow("the middle of a word is no beginning") << "ermit" << QStringList{};
+    QTest::newRow("longer than the word") << "towers" << QStringList{};
+    QTest::newRow("never across two keywords") << "heightsk" << QStringList{};
+    QTest::newRow("no word in the term") << " & - " << QStringList{};
+    QTest::newRow("no match") << "zzz" << QStringList{};
+    QTest::newRow("accented, any case") << "LÉV" << QStringList{"Éliphas Lévi"};
+    QTest::newRow("after a non-ASCII letter") << "rufen" << QStringList{};
+    QTest::newRow("Cyrillic") << "таро" << QStringList{"Большой Таро"};
+    // Split at the mark, "Cafe\u0301s" would hold a word "s".
+    QTest::newRow("a mark belongs to its letter") << "s" << QStringList{};
+    QTest::newRow("a word with a mark") << QStringLiteral("cafe\u0301s")
+                                        << QStringList{QStringLiteral("Cafe\u0301s Tarot")};
+}
+
+// Keywords found by the beginnings of their words. The table holds keywords beyond ASCII,
+// which the index keeps apart, between plain ones.
+void TestMatching::findsKeywordsByAnyWord()
+{
+    QFETCH(QString, term);
+    const QStringList keywords = {"The Tower",
+                                  "Two of Cups",
+                                  "Ace of Cups",
+                                  "Königrufen",
+                                  "Tower",
+                                  "The Hermit",
+                                  "Éliphas Lévi",
+                                  "Death & Rebirth",
+                                  "Большой Таро",
+                                  "10 of Cups",
+                                  "Towering Heights",
+                                  "Knight",
+                                  "Two of Wands",
+                                  QStringLiteral("Cafe\u0301s Tarot")};
+    const KeywordIndex index = KeywordIndex::OfKeywords(keywords);
+    QTEST(keywordsOf(index, index.WordMatches(term)), "expected");
 }
 
 void TestMatching::findsFirstKeywordInTableOrder_data()

@@ -205,7 +205,9 @@ Status KeywordIndex::Read(Connection& connection, KeywordIndex& index, qint64& d
     // The read visited every page once: none is worth keeping in the connection's cache, which the
     // index's cache keeps open for as long as the program runs.
     sqlite3_db_release_memory(db);
-    if (!read)
+    if (read)
+        index.indexWords();
+    else
         index = KeywordIndex();
     return read;
 }
@@ -218,8 +220,11 @@ KeywordIndex KeywordIndex::OfKeywords(const QStringList& keywords)
         index.append(bytes.constData(), int(bytes.size()), nullptr, -1);
         ++index.m_rowCount;
     }
+    index.indexWords();
     return index;
 }
+
+void KeywordIndex::indexWords() { m_words = WordIndex::Of(m_lowered.bytes, m_lowered.starts); }
 
 LookupResult KeywordIndex::Find(const QString& term) const
 {
@@ -305,6 +310,13 @@ std::vector<int> KeywordIndex::WildcardMatches(const QString& pattern) const
         }
     }
     return withIrregularRows(std::move(rows), matches);
+}
+
+std::vector<int> KeywordIndex::WordMatches(const QString& term) const
+{
+    const QByteArray lowered = term.toLower().toUtf8();
+    return m_words.RowsWithWordsBeginning(WordsOf(std::string_view(lowered.constData(), size_t(lowered.size()))),
+                                          size());
 }
 
 std::vector<int> KeywordIndex::NearestKeywords(const QString& term, int most) const

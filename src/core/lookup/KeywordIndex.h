@@ -2,6 +2,7 @@
 
 #include "core/common/Status.h"
 #include "core/lookup/EditDistance.h"
+#include "core/lookup/WordIndex.h"
 #include "core/lookup/modDict.h"
 
 #include <QString>
@@ -40,6 +41,10 @@ public:
     std::vector<int> ExactMatches(const QString& term) const;
     // Rows whose keyword holds `pattern` (already lower-cased), in table order: WildcardMatch.
     std::vector<int> WildcardMatches(const QString& pattern) const;
+    // Rows whose keyword has, for every word of `term`, a word that begins with it, in table order:
+    // "cups two" finds "Two of Cups". Words are split at whatever is no letter or digit and
+    // compared lower-cased; a term without a word finds nothing.
+    std::vector<int> WordMatches(const QString& term) const;
     // Up to `most` rows whose keyword is nearest to `term` by edit distance, letter case aside:
     // within one edit of a term of up to four characters, two of a longer one. Nearest first,
     // then in table order, and a keyword listed twice is given once.
@@ -60,6 +65,7 @@ private:
     void appendAscii(const char* key, int keySize);
     void appendVerbatim(const char* key, int keySize);
     void appendLink(const char* link, int linkSize);
+    void indexWords();
     bool isCapital(quint32 at) const { return (m_capitals[at / 64] >> (at % 64)) & 1; }
     // Rows whose own keyword text passes `matches`, for what the buffers cannot answer.
     template <class Matches>
@@ -84,5 +90,7 @@ private:
     std::vector<int> m_irregular;
     // The kinds of character each lower-cased keyword holds, for the nearest keywords.
     std::vector<CharacterKinds> m_kinds;
+    // The words of the lower-cased keywords, made once every row is read.
+    WordIndex m_words;
     int m_rowCount = 0;
 };

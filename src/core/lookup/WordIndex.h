@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QtGlobal>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The words of a lower-cased UTF-8 text: its runs of letters and digits (with the marks that
+// accent them), split at everything else.
+std::vector<std::string> WordsOf(std::string_view lowered);
+
+// Every word of every keyword, for finding a keyword by any of its words. Each distinct word is
+// kept once, in byte order, with the rows whose keyword holds it in table order; the words that
+// begin with a given text are then one run of that order, and their rows one run of the rows.
+class WordIndex {
+public:
+    // The words of the lower-cased keywords in `lowered`: row i is bytes [starts[i], starts[i + 1]).
+    static WordIndex Of(std::string_view lowered, const std::vector<quint32>& starts);
+
+    // Rows, in table order, whose keyword has for each of `words` a word that begins with it;
+    // none when `words` is empty. `rowCount` is the number of rows indexed.
+    std::vector<int> RowsWithWordsBeginning(std::vector<std::string> words, int rowCount) const;
+
+    // What the index holds, in bytes.
+    size_t memoryBytes() const;
+
+private:
+    // The rows of the words that begin with one text: m_rows[begin, end), a run for each word.
+    struct Postings {
+        quint32 begin = 0, end = 0;
+        size_t size() const { return end - begin; }
+    };
+
+    std::string_view word(size_t i) const
+    {
+        return std::string_view(m_words).substr(m_wordStarts[i], m_wordStarts[i + 1] - m_wordStarts[i]);
+    }
+    Postings postingsOfWordsBeginning(std::string_view prefix) const;
+    std::vector<int> rowsIn(const std::vector<Postings>& postings, int rowCount) const;
+
+    // The distinct words one after another, in byte order: word i is [m_wordStarts[i], m_wordStarts[i + 1]).
+    std::string m_words;
+    std::vector<quint32> m_wordStarts{0};
+    // Word i's rows are m_rows[m_rowStarts[i], m_rowStarts[i + 1]), each once, in table order.
+    std::vector<quint32> m_rowStarts{0};
+    std::vector<quint32> m_rows;
+};
