@@ -1,5 +1,6 @@
 #include "core/lookup/EditDistance.h"
 #include "core/lookup/KeywordIndexCache.h"
+#include "core/lookup/TermPageMatches.h"
 #include "core/lookup/modDict.h"
 #include "core/update/DictionaryMerge.h"
 #include "support/CoreTestMain.h"
@@ -85,6 +86,8 @@ private slots:
     void findsNearestKeywords();
     void findsKeywordsByAnyWord_data();
     void findsKeywordsByAnyWord();
+    void termPageListsKeywordsWithWordsOnce();
+    void tellsOneKeywordListedTwice();
     void findsFirstKeywordInTableOrder_data();
     void findsFirstKeywordInTableOrder();
     void seesEveryChangeAtNextRead_data();
@@ -347,6 +350,38 @@ void TestMatching::findsKeywordsByAnyWord()
                                   QStringLiteral("Cafe\u0301s Tarot")};
     const KeywordIndex index = KeywordIndex::OfKeywords(keywords);
     QTEST(keywordsOf(index, index.WordMatches(term)), "expected");
+}
+
+// A term page lists the keywords that begin with the term, then those that have its words and
+// are not listed already, each list cut to the first few.
+void TestMatching::termPageListsKeywordsWithWordsOnce()
+{
+    QStringList keywords = {"The Tower", "Tower", "tower card", "Tarot of the Towers"};
+    for (int n = 1; n <= 60; ++n)
+        keywords << QStringLiteral("Card %1 of the Tower").arg(n);
+    const KeywordIndex index = KeywordIndex::OfKeywords(keywords);
+    const TermMatches matches = TermPageMatches(index, index.ExactMatches("tower"), index.WordMatches("tower"));
+    QStringList shown, withWords;
+    for (const KeywordLink& match : matches.shown)
+        shown << match.keyword;
+    for (const KeywordLink& match : matches.withWords.shown)
+        withWords << match.keyword;
+    QCOMPARE(shown, QStringList({"Tower", "tower card"}));
+    QCOMPARE(matches.count, 2);
+    QCOMPARE(matches.withWords.count, 62);
+    QCOMPARE(withWords.size(), TermPageMatchLimit);
+    QCOMPARE(withWords.mid(0, 3), QStringList({"The Tower", "Tarot of the Towers", "Card 1 of the Tower"}));
+}
+
+void TestMatching::tellsOneKeywordListedTwice()
+{
+    const KeywordIndex index =
+        KeywordIndex::OfKeywords({"The Hermit", "the HERMIT", "The Hermits", "Éclair", "ÉCLAIR"});
+    QVERIFY(NamesOneKeyword(index, {0, 1}));
+    QVERIFY(NamesOneKeyword(index, {3, 4}));
+    QVERIFY(NamesOneKeyword(index, {2}));
+    QVERIFY(!NamesOneKeyword(index, {0, 1, 2}));
+    QVERIFY(!NamesOneKeyword(index, {}));
 }
 
 void TestMatching::findsFirstKeywordInTableOrder_data()
