@@ -229,12 +229,35 @@ void KeywordIndex::indexWords() { m_words = WordIndex::Of(m_lowered.bytes, m_low
 LookupResult KeywordIndex::Find(const QString& term) const
 {
     const QByteArray wanted = term.toLower().toUtf8();
-    for (int row = 0; row < size(); ++row) {
-        if (m_lowered.size(row) == wanted.size() &&
-            std::memcmp(m_lowered.data(row), wanted.constData(), wanted.size()) == 0)
-            return {true, link(row), keyword(row)};
+    const std::string_view text(wanted.constData(), size_t(wanted.size()));
+    int found = -1;
+    visitRowsThatMayBegin(text, [&](int row) {
+        if (m_lowered.size(row) != wanted.size() || std::memcmp(m_lowered.data(row), text.data(), text.size()) != 0)
+            return false;
+        found = row;
+        return true;
+    });
+    if (found < 0)
+        return {};
+    return {true, link(found), keyword(found)};
+}
+
+// A keyword that begins with a text has, for each word of the text, a word that begins with it.
+// So a text with a word may begin only the rows the word index gives for its words; one with none
+// is looked for in every row. `visit` returns true to stop.
+template <class Visit>
+void KeywordIndex::visitRowsThatMayBegin(std::string_view lowered, Visit visit) const
+{
+    std::vector<std::string> words = WordsOf(lowered);
+    if (words.empty()) {
+        for (int row = 0; row < size(); ++row)
+            if (visit(row))
+                return;
+        return;
     }
-    return {};
+    for (int row : m_words.RowsWithWordsBeginning(std::move(words), size()))
+        if (visit(row))
+            return;
 }
 
 template <class Matches>
@@ -273,13 +296,14 @@ std::vector<int> KeywordIndex::ExactMatches(const QString& term) const
         return rowsWhose(matches);
     std::vector<int> rows;
     const QByteArray prefix = term.toUtf8();
-    for (int row = 0; row < size(); ++row) {
+    visitRowsThatMayBegin(std::string_view(prefix.constData(), size_t(prefix.size())), [&](int row) {
         const char* keyword = m_lowered.data(row);
         // Most keywords differ from the term in their first byte: only the others are compared whole.
         if (m_lowered.size(row) >= prefix.size() && (prefix.isEmpty() || keyword[0] == prefix[0]) &&
             std::memcmp(keyword, prefix.constData(), size_t(prefix.size())) == 0)
             rows.push_back(row);
-    }
+        return false;
+    });
     return withIrregularRows(std::move(rows), matches);
 }
 

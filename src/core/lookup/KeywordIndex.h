@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Connection;
@@ -72,6 +73,8 @@ private:
     std::vector<int> rowsWhose(Matches matches) const;
     template <class Matches>
     std::vector<int> withIrregularRows(std::vector<int> rows, Matches matches) const;
+    template <class Visit>
+    void visitRowsThatMayBegin(std::string_view lowered, Visit visit) const;
 
     Texts m_lowered;
     // One bit for each byte of the lower-cased buffer, up to the last plain ASCII keyword: that

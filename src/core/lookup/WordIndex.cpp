@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <functional>
 
 namespace {
 
@@ -58,63 +57,96 @@ void forEachWord(std::string_view text, Take take)
         take(text.substr(start));
 }
 
-// Gives each distinct word of one text a number, in the order the words are first met. The words
-// are views into the text, which no copy of them is made from.
+constexpr quint32 RowEnd = 0xFFFFFFFF;
+
+// FNV-1a, spread over the high bits by a multiplication.
+quint32 hashOf(std::string_view word)
+{
+    quint64 hash = 0xcbf29ce484222325ULL;
+    for (char c : word)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    return quint32((hash * 0x9E3779B97F4A7C15ULL) >> 32);
+}
+
+// Gives each distinct word of one text a number, in the order the words are first met, and counts
+// the rows that hold it. The words are views into the text, which no copy of them is made from.
 class WordNumbers {
 public:
+    struct Word {
+        quint32 start, size;
+        quint32 rows = 0;
+        quint32 lastRow = RowEnd;
+    };
+
     explicit WordNumbers(std::string_view text) : m_text(text), m_slots(1024) {}
 
     quint32 numberOf(std::string_view word)
     {
-        if ((m_starts.size() + 1) * 2 > m_slots.size())
+        const quint32 hash = hashOf(word);
+        const size_t mask = m_slots.size() - 1;
+        size_t slot = hash & mask;
+        for (; m_slots[slot] != 0; slot = (slot + 1) & mask) {
+            const quint32 number = quint32(m_slots[slot]) - 1;
+            if (quint32(m_slots[slot] >> 32) == hash && text(number) == word)
+                return number;
+        }
+        m_words.push_back({quint32(word.data() - m_text.data()), quint32(word.size())});
+        m_slots[slot] = quint64(hash) << 32 | quint64(m_words.size());
+        if (m_words.size() * 2 > m_slots.size())
             grow();
-        const size_t slot = slotOf(word);
-        if (m_slots[slot] != 0)
-            return m_slots[slot] - 1;
-        m_starts.push_back(quint32(word.data() - m_text.data()));
-        m_sizes.push_back(quint32(word.size()));
-        m_slots[slot] = quint32(m_starts.size());
-        return m_slots[slot] - 1;
+        return quint32(m_words.size() - 1);
     }
-    std::string_view word(quint32 number) const { return m_text.substr(m_starts[number], m_sizes[number]); }
-    quint32 size() const { return quint32(m_starts.size()); }
+    std::string_view text(quint32 number) const { return m_text.substr(m_words[number].start, m_words[number].size); }
+    Word& operator[](quint32 number) { return m_words[number]; }
+    const Word& operator[](quint32 number) const { return m_words[number]; }
+    quint32 size() const { return quint32(m_words.size()); }
 
 private:
-    size_t slotOf(std::string_view word) const
-    {
-        size_t slot = std::hash<std::string_view>()(word) & (m_slots.size() - 1);
-        while (m_slots[slot] != 0 && this->word(m_slots[slot] - 1) != word)
-            slot = (slot + 1) & (m_slots.size() - 1);
-        return slot;
-    }
+    // Each slot keeps its word's hash, so the table grows without a look at the words.
     void grow()
     {
-        m_slots.assign(m_slots.size() * 2, 0);
-        for (quint32 number = 0; number < size(); ++number)
-            m_slots[slotOf(word(number))] = number + 1;
+        std::vector<quint64> grown(m_slots.size() * 2);
+        const size_t mask = grown.size() - 1;
+        for (quint64 entry : m_slots) {
+            if (entry == 0)
+                continue;
+            size_t slot = (entry >> 32) & mask;
+            while (grown[slot] != 0)
+                slot = (slot + 1) & mask;
+            grown[slot] = entry;
+        }
+        m_slots = std::move(grown);
     }
 
     std::string_view m_text;
-    // Open addressing: 0 is a free slot, any other value a word's number + 1.
-    std::vector<quint32> m_slots;
-    std::vector<quint32> m_starts, m_sizes;
+    // Open addressing: 0 is a free slot, any other the word's hash above its number + 1.
+    std::vector<quint64> m_slots;
+    std::vector<Word> m_words;
 };
 
-// Word numbers in the byte order of their words. The first eight bytes, read as one number,
-// settle nearly every comparison without a look at the text.
+// Word numbers in the byte order of their words. The first eight bytes, read as one number, order
+// nearly every word; words that share them are put in order by the rest.
 std::vector<quint32> inByteOrder(const WordNumbers& numbers)
 {
     std::vector<std::pair<quint64, quint32>> keyed(numbers.size());
     for (quint32 number = 0; number < numbers.size(); ++number) {
-        const std::string_view word = numbers.word(number);
+        const std::string_view word = numbers.text(number);
         quint64 key = 0;
         for (size_t i = 0; i < 8; ++i)
             key = key << 8 | (i < word.size() ? static_cast<unsigned char>(word[i]) : 0);
         keyed[number] = {key, number};
     }
-    std::sort(keyed.begin(), keyed.end(), [&numbers](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first < b.first : numbers.word(a.second) < numbers.word(b.second);
-    });
+    // Words met in the order of their numbers ("9", "10", ... "99", "100") defeat the quick sort's
+    // choice of pivot, which then falls back to a heap sort; a merge sort takes two thirds the time.
+    std::stable_sort(keyed.begin(), keyed.end());
+    for (auto run = keyed.begin(); run != keyed.end();) {
+        const auto end = std::find_if(run, keyed.end(), [run](const auto& k) { return k.first != run->first; });
+        if (end - run > 1)
+            std::sort(run, end, [&numbers](const auto& a, const auto& b) {
+                return numbers.text(a.second) < numbers.text(b.second);
+            });
+        run = end;
+    }
     std::vector<quint32> order(keyed.size());
     std::transform(keyed.begin(), keyed.end(), order.begin(), [](const auto& k) { return k.second; });
     return order;
@@ -134,8 +166,6 @@ size_t firstWhere(size_t from, size_t to, Past past)
     return from;
 }
 
-constexpr quint32 RowEnd = 0xFFFFFFFF;
-
 } // namespace
 
 std::vector<std::string> WordsOf(std::string_view lowered)
@@ -150,43 +180,36 @@ std::vector<std::string> WordsOf(std::string_view lowered)
 WordIndex WordIndex::Of(std::string_view lowered, const std::vector<quint32>& starts)
 {
     WordNumbers numbers(lowered);
-    std::vector<quint32> rowsOf;   // by word number: how many rows hold it
-    std::vector<quint32> lastRow;  // by word number: the last row that held it
     std::vector<quint32> rowWords; // each row's word numbers, then RowEnd
     // A word takes at least one byte and one more to part it from the next.
     rowWords.reserve(lowered.size() / 2 + starts.size());
     for (quint32 row = 0; row + 1 < starts.size(); ++row) {
         forEachWord(lowered.substr(starts[row], starts[row + 1] - starts[row]), [&](std::string_view word) {
             const quint32 number = numbers.numberOf(word);
-            if (number == rowsOf.size()) {
-                rowsOf.push_back(0);
-                lastRow.push_back(RowEnd);
-            }
-            if (lastRow[number] == row)
+            WordNumbers::Word& seen = numbers[number];
+            if (seen.lastRow == row)
                 return;
-            lastRow[number] = row;
-            ++rowsOf[number];
+            seen.lastRow = row;
+            ++seen.rows;
             rowWords.push_back(number);
         });
         rowWords.push_back(RowEnd);
     }
-    lastRow = {};
 
     WordIndex index;
     const std::vector<quint32> order = inByteOrder(numbers);
-    std::vector<quint32>& nextRowAt = rowsOf; // by word number, once the runs are laid out
     size_t wordBytes = 0;
     for (quint32 number = 0; number < numbers.size(); ++number)
-        wordBytes += numbers.word(number).size();
+        wordBytes += numbers[number].size;
     index.m_words.reserve(wordBytes);
     index.m_wordStarts.reserve(order.size() + 1);
     index.m_rowStarts.reserve(order.size() + 1);
     for (quint32 number : order) {
-        index.m_words.append(numbers.word(number));
+        index.m_words.append(numbers.text(number));
         index.m_wordStarts.push_back(quint32(index.m_words.size()));
         const quint32 runStart = index.m_rowStarts.back();
-        index.m_rowStarts.push_back(runStart + rowsOf[number]);
-        nextRowAt[number] = runStart;
+        index.m_rowStarts.push_back(runStart + numbers[number].rows);
+        numbers[number].lastRow = runStart; // now where its next row goes
     }
     index.m_rows.resize(index.m_rowStarts.back());
     quint32 row = 0;
@@ -194,17 +217,16 @@ WordIndex WordIndex::Of(std::string_view lowered, const std::vector<quint32>& st
         if (number == RowEnd)
             ++row;
         else
-            index.m_rows[nextRowAt[number]++] = row;
+            index.m_rows[numbers[number].lastRow++] = row;
     }
     return index;
 }
 
-WordIndex::Postings WordIndex::postingsOfWordsBeginning(std::string_view prefix) const
+WordIndex::WordRange WordIndex::wordsBeginning(std::string_view prefix) const
 {
     const size_t count = m_wordStarts.size() - 1;
     const size_t first = firstWhere(0, count, [&](size_t i) { return word(i) >= prefix; });
-    const size_t end = firstWhere(first, count, [&](size_t i) { return !word(i).starts_with(prefix); });
-    return {m_rowStarts[first], m_rowStarts[end]};
+    return {first, firstWhere(first, count, [&](size_t i) { return !word(i).starts_with(prefix); })};
 }
 
 std::vector<int> WordIndex::RowsWithWordsBeginning(std::vector<std::string> words, int rowCount) const
@@ -212,39 +234,67 @@ std::vector<int> WordIndex::RowsWithWordsBeginning(std::vector<std::string> word
     // A word of the term that begins another of its words asks for nothing that one does not. In
     // byte order such a word stands just before one it begins.
     std::sort(words.begin(), words.end());
-    std::vector<Postings> postings;
+    std::vector<WordRange> ranges;
     for (size_t i = 0; i < words.size(); ++i)
         if (i + 1 == words.size() || !words[i + 1].starts_with(words[i]))
-            postings.push_back(postingsOfWordsBeginning(words[i]));
-    const auto fewest = std::min_element(postings.begin(), postings.end(),
-                                         [](const Postings& a, const Postings& b) { return a.size() < b.size(); });
-    if (fewest == postings.end() || fewest->size() == 0)
+            ranges.push_back(wordsBeginning(words[i]));
+    if (ranges.empty())
         return {};
-    return rowsIn(postings, rowCount);
+    // The rows of the rarest word are looked for among the others.
+    std::sort(ranges.begin(), ranges.end(), [this](WordRange a, WordRange b) { return rowCountOf(a) < rowCountOf(b); });
+    std::vector<int> rows = rowsOf(ranges.front(), rowCount);
+    for (size_t k = 1; k < ranges.size() && !rows.empty(); ++k)
+        keepRowsIn(rows, ranges[k], rowCount);
+    return rows;
 }
 
-// The rows found in every one of `postings`. Each is the rows of several words, which may share
-// rows, so the rows are marked one bit a row: the marks come out once each and in table order.
-std::vector<int> WordIndex::rowsIn(const std::vector<Postings>& postings, int rowCount) const
+// The rows of `range`, each once, in table order. One word's run is so already; the runs of several
+// words may share rows.
+std::vector<int> WordIndex::rowsOf(WordRange range, int rowCount) const
 {
-    const size_t blocks = size_t(rowCount) / 64 + 1;
-    std::vector<quint64> found(blocks), also;
-    const auto mark = [this](std::vector<quint64>& marks, Postings rows) {
-        for (quint32 at = rows.begin; at < rows.end; ++at)
-            marks[m_rows[at] / 64] |= quint64(1) << (m_rows[at] % 64);
-    };
-    mark(found, postings.front());
-    for (size_t k = 1; k < postings.size(); ++k) {
-        also.assign(blocks, 0);
-        mark(also, postings[k]);
-        for (size_t b = 0; b < blocks; ++b)
-            found[b] &= also[b];
+    std::vector<int> rows(m_rows.begin() + m_rowStarts[range.first], m_rows.begin() + m_rowStarts[range.end]);
+    if (range.end - range.first <= 1)
+        return rows;
+    if (rows.size() < size_t(rowCount) / 16) {
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        return rows;
     }
-    std::vector<int> rows;
-    for (size_t b = 0; b < blocks; ++b)
-        for (quint64 bits = found[b]; bits != 0; bits &= bits - 1)
+    const std::vector<quint64> marks = marksOf(range, rowCount);
+    rows.clear();
+    for (size_t b = 0; b < marks.size(); ++b)
+        for (quint64 bits = marks[b]; bits != 0; bits &= bits - 1)
             rows.push_back(int(b * 64 + size_t(std::countr_zero(bits))));
     return rows;
+}
+
+// Keeps those of `rows` that some word of `range` holds. Looking each row up in every word's run
+// costs some steps a row and word; marking the range's rows one bit a row costs a step a row of
+// the range: the cheaper is taken.
+void WordIndex::keepRowsIn(std::vector<int>& rows, WordRange range, int rowCount) const
+{
+    constexpr size_t LookUpSteps = 32;
+    if (rows.size() * (range.end - range.first) * LookUpSteps < rowCountOf(range)) {
+        std::erase_if(rows, [&](int row) {
+            for (size_t w = range.first; w < range.end; ++w)
+                if (std::binary_search(m_rows.begin() + m_rowStarts[w], m_rows.begin() + m_rowStarts[w + 1],
+                                       quint32(row)))
+                    return false;
+            return true;
+        });
+        return;
+    }
+    const std::vector<quint64> marks = marksOf(range, rowCount);
+    std::erase_if(rows, [&marks](int row) { return ((marks[size_t(row) / 64] >> (row % 64)) & 1) == 0; });
+}
+
+// One bit for each row, set for the rows of `range`.
+std::vector<quint64> WordIndex::marksOf(WordRange range, int rowCount) const
+{
+    std::vector<quint64> marks(size_t(rowCount) / 64 + 1);
+    for (quint32 at = m_rowStarts[range.first]; at < m_rowStarts[range.end]; ++at)
+        marks[m_rows[at] / 64] |= quint64(1) << (m_rows[at] % 64);
+    return marks;
 }
 
 size_t WordIndex::memoryBytes() const

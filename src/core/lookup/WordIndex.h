@@ -25,18 +25,20 @@ public:
     size_t memoryBytes() const;
 
 private:
-    // The rows of the words that begin with one text: m_rows[begin, end), a run for each word.
-    struct Postings {
-        quint32 begin = 0, end = 0;
-        size_t size() const { return end - begin; }
+    // Words [first, end) of the byte order: all those that begin with one text.
+    struct WordRange {
+        size_t first = 0, end = 0;
     };
 
     std::string_view word(size_t i) const
     {
         return std::string_view(m_words).substr(m_wordStarts[i], m_wordStarts[i + 1] - m_wordStarts[i]);
     }
-    Postings postingsOfWordsBeginning(std::string_view prefix) const;
-    std::vector<int> rowsIn(const std::vector<Postings>& postings, int rowCount) const;
+    size_t rowCountOf(WordRange range) const { return m_rowStarts[range.end] - m_rowStarts[range.first]; }
+    WordRange wordsBeginning(std::string_view prefix) const;
+    std::vector<int> rowsOf(WordRange range, int rowCount) const;
+    void keepRowsIn(std::vector<int>& rows, WordRange range, int rowCount) const;
+    std::vector<quint64> marksOf(WordRange range, int rowCount) const;
 
     // The distinct words one after another, in byte order: word i is [m_wordStarts[i], m_wordStarts[i + 1]).
     std::string m_words;
