@@ -86,6 +86,8 @@ private slots:
     void findsNearestKeywords();
     void findsKeywordsByAnyWord_data();
     void findsKeywordsByAnyWord();
+    void rareWordsNarrowLookUpsToTheSameRows_data();
+    void rareWordsNarrowLookUpsToTheSameRows();
     void termPageListsKeywordsWithWordsOnce();
     void tellsOneKeywordListedTwice();
     void findsFirstKeywordInTableOrder_data();
@@ -350,6 +352,38 @@ void TestMatching::findsKeywordsByAnyWord()
                                   QStringLiteral("Cafe\u0301s Tarot")};
     const KeywordIndex index = KeywordIndex::OfKeywords(keywords);
     QTEST(keywordsOf(index, index.WordMatches(term)), "expected");
+}
+
+void TestMatching::rareWordsNarrowLookUpsToTheSameRows_data()
+{
+    QTest::addColumn<QString>("term");
+    for (const char* term : {"tower", "the tower", "the t", "tower c", "death & r", "death &", "kö", "i\u0307stanbul d",
+                             "éliphas lévi", "card 7", "card 77", "&", "towers", ""})
+        QTest::newRow(term) << QString::fromUtf8(term);
+}
+
+// Find and the exact search look only at the rows whose words the term's rare words begin, and
+// walk every row for other terms: either way they find what a walk with the plain comparison finds.
+void TestMatching::rareWordsNarrowLookUpsToTheSameRows()
+{
+    QFETCH(QString, term);
+    QStringList keywords = {"The Tower",     "tower card",      "Tower",        "Königrufen",
+                            "İstanbul Deck", "Death & Rebirth", "Éliphas Lévi", "the TOWER"};
+    for (int n = 1; n <= 100; ++n)
+        keywords << QStringLiteral("Card %1").arg(n);
+    const KeywordIndex index = KeywordIndex::OfKeywords(keywords);
+    QStringList beginning;
+    QString equal;
+    for (const QString& keyword : keywords) {
+        if (ExactMatch(keyword, term))
+            beginning << keyword;
+        if (equal.isEmpty() && keyword.toLower() == term)
+            equal = keyword;
+    }
+    QCOMPARE(keywordsOf(index, index.ExactMatches(term)), beginning);
+    const LookupResult found = index.Find(term);
+    QCOMPARE(found.found, !equal.isEmpty());
+    QCOMPARE(found.keyword, equal);
 }
 
 // A term page lists the keywords that begin with the term, then those that have its words and

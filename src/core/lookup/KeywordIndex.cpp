@@ -243,19 +243,21 @@ LookupResult KeywordIndex::Find(const QString& term) const
 }
 
 // A keyword that begins with a text has, for each word of the text, a word that begins with it.
-// So a text with a word may begin only the rows the word index gives for its words; one with none
-// is looked for in every row. `visit` returns true to stop.
+// So a text whose words are rare is looked for only in the rows the word index gives for them.
+// Any other is looked for in every row: a walk over all rows costs less than gathering many
+// rows from the index. `visit` returns true to stop.
 template <class Visit>
 void KeywordIndex::visitRowsThatMayBegin(std::string_view lowered, Visit visit) const
 {
+    constexpr size_t FewRowsPart = 32;
     std::vector<std::string> words = WordsOf(lowered);
-    if (words.empty()) {
-        for (int row = 0; row < size(); ++row)
+    if (!words.empty() && m_words.MostRowsWithWordsBeginning(words) <= size_t(size()) / FewRowsPart) {
+        for (int row : m_words.RowsWithWordsBeginning(std::move(words), size()))
             if (visit(row))
                 return;
         return;
     }
-    for (int row : m_words.RowsWithWordsBeginning(std::move(words), size()))
+    for (int row = 0; row < size(); ++row)
         if (visit(row))
             return;
 }

@@ -248,6 +248,14 @@ std::vector<int> WordIndex::RowsWithWordsBeginning(std::vector<std::string> word
     return rows;
 }
 
+size_t WordIndex::MostRowsWithWordsBeginning(const std::vector<std::string>& words) const
+{
+    size_t most = m_rows.size();
+    for (const std::string& word : words)
+        most = std::min(most, rowCountOf(wordsBeginning(word)));
+    return most;
+}
+
 // The rows of `range`, each once, in table order. One word's run is so already; the runs of several
 // words may share rows.
 std::vector<int> WordIndex::rowsOf(WordRange range, int rowCount) const

@@ -21,6 +21,9 @@ public:
     // none when `words` is empty. `rowCount` is the number of rows indexed.
     std::vector<int> RowsWithWordsBeginning(std::vector<std::string> words, int rowCount) const;
 
+    // At most how many rows RowsWithWordsBeginning gives for `words`: a glance at the index.
+    size_t MostRowsWithWordsBeginning(const std::vector<std::string>& words) const;
+
     // What the index holds, in bytes.
     size_t memoryBytes() const;
 
