@@ -20,7 +20,8 @@ class Connection;
 // lower-cased, what it takes to give the keyword back as stored, and the Link. Texts are kept as
 // UTF-8 in one buffer each, so a substring search runs over one buffer. A keyword of plain ASCII,
 // nearly every one, is kept as its lower-cased text and a bit for each letter that was a capital,
-// so a million keywords cost some seventy megabytes.
+// so a million keywords cost some seventy megabytes. The words of the keywords are indexed too
+// (WordIndex), some six megabytes more for each million words.
 class KeywordIndex {
 public:
     // The rows of table tarot on an open connection, with the PRAGMA data_version they were read at.

@@ -78,7 +78,7 @@ public:
         quint32 lastRow = RowEnd;
     };
 
-    explicit WordNumbers(std::string_view text) : m_text(text), m_slots(1024) {}
+    explicit WordNumbers(std::string_view text) : m_text(text), m_slots(16) {}
 
     quint32 numberOf(std::string_view word)
     {
@@ -119,7 +119,8 @@ private:
     }
 
     std::string_view m_text;
-    // Open addressing: 0 is a free slot, any other the word's hash above its number + 1.
+    // Open addressing: 0 is a free slot, any other the word's hash above its number + 1. It starts
+    // small, so that the growth is met by small texts too.
     std::vector<quint64> m_slots;
     std::vector<Word> m_words;
 };
@@ -303,10 +304,4 @@ std::vector<quint64> WordIndex::marksOf(WordRange range, int rowCount) const
     for (quint32 at = m_rowStarts[range.first]; at < m_rowStarts[range.end]; ++at)
         marks[m_rows[at] / 64] |= quint64(1) << (m_rows[at] % 64);
     return marks;
-}
-
-size_t WordIndex::memoryBytes() const
-{
-    return m_words.capacity() +
-           sizeof(quint32) * (m_wordStarts.capacity() + m_rowStarts.capacity() + m_rows.capacity());
 }

@@ -24,9 +24,6 @@ public:
     // At most how many rows RowsWithWordsBeginning gives for `words`: a glance at the index.
     size_t MostRowsWithWordsBeginning(const std::vector<std::string>& words) const;
 
-    // What the index holds, in bytes.
-    size_t memoryBytes() const;
-
 private:
     // Words [first, end) of the byte order: all those that begin with one text.
     struct WordRange {
