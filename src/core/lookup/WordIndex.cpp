@@ -92,7 +92,7 @@ public:
         }
         m_words.push_back({quint32(word.data() - m_text.data()), quint32(word.size())});
         m_slots[slot] = quint64(hash) << 32 | quint64(m_words.size());
-        if (m_words.size() * 2 > m_slots.size())
+        if (m_words.size() * 4 > m_slots.size() * 3)
             grow();
         return quint32(m_words.size() - 1);
     }
@@ -100,6 +100,8 @@ public:
     Word& operator[](quint32 number) { return m_words[number]; }
     const Word& operator[](quint32 number) const { return m_words[number]; }
     quint32 size() const { return quint32(m_words.size()); }
+    // Once every word has its number, the table that found them is no longer needed.
+    void forgetLookups() { std::vector<quint64>().swap(m_slots); }
 
 private:
     // Each slot keeps its word's hash, so the table grows without a look at the words.
@@ -196,6 +198,7 @@ WordIndex WordIndex::Of(std::string_view lowered, const std::vector<quint32>& st
         });
         rowWords.push_back(RowEnd);
     }
+    numbers.forgetLookups();
 
     WordIndex index;
     const std::vector<quint32> order = inByteOrder(numbers);
