@@ -133,6 +133,38 @@ void display(benchmark::State& state, bool lastRow)
 void BM_DisplayNoMatch(benchmark::State& state) { display(state, false); }
 void BM_DisplayLastRow(benchmark::State& state) { display(state, true); }
 
+// A term from outside that names no keyword, found by its words. Every keyword holds "deck" and its
+// own number: the last row's number alone is one keyword, which is displayed; a twentieth of the
+// size begins eleven numbers (50000 and 500000 to 500009 at a million), listed on a page of ours;
+// "deck" alone lists every keyword.
+QString wordTerm(int size, const QString& kind)
+{
+    if (kind == QLatin1String("one"))
+        return QStringLiteral("%1 deck").arg(size - 1);
+    if (kind == QLatin1String("several"))
+        return QStringLiteral("deck %1").arg(size / 20);
+    return QStringLiteral("DECK");
+}
+
+void displayByWords(benchmark::State& state, const QString& kind)
+{
+    const int size = int(state.range(0));
+    KeywordPanel& panel = shownPanel(size);
+    const QString term = wordTerm(size, kind);
+    for (auto _ : state) {
+        state.PauseTiming();
+        fullList(panel);
+        state.ResumeTiming();
+        panel.DisplayKeyword(term);
+        paint(*panel.lstKeys);
+    }
+    state.counters["listed"] = panel.lstKeys->model()->rowCount();
+}
+
+void BM_WordsOne(benchmark::State& state) { displayByWords(state, QStringLiteral("one")); }
+void BM_WordsSeveral(benchmark::State& state) { displayByWords(state, QStringLiteral("several")); }
+void BM_WordsAll(benchmark::State& state) { displayByWords(state, QStringLiteral("all")); }
+
 // Floors: the same work with everything already in memory and nothing of the program around it.
 
 QStringList keywords(int size)
@@ -183,6 +215,21 @@ void BM_FloorSuggest(benchmark::State& state)
         benchmark::DoNotOptimize(index.NearestKeywords(SlippedKeyword, 5));
 }
 
+// The word index's own answer, from an index in memory.
+void floorWords(benchmark::State& state, const QString& kind)
+{
+    const int size = int(state.range(0));
+    const KeywordIndex index = KeywordIndex::OfKeywords(keywords(size));
+    const QString term = wordTerm(size, kind);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(index.WordMatches(term));
+    state.counters["found"] = double(index.WordMatches(term).size());
+}
+
+void BM_FloorWordsOne(benchmark::State& state) { floorWords(state, QStringLiteral("one")); }
+void BM_FloorWordsSeveral(benchmark::State& state) { floorWords(state, QStringLiteral("several")); }
+void BM_FloorWordsAll(benchmark::State& state) { floorWords(state, QStringLiteral("all")); }
+
 void sized(benchmark::internal::Benchmark* benchmark)
 {
     for (int size : Sizes)
@@ -205,6 +252,12 @@ BENCHMARK(BM_FloorSearch)->Apply(sized);
 BENCHMARK(BM_Fill)->Apply(sized);
 BENCHMARK(BM_FloorFill)->Apply(sized);
 BENCHMARK(BM_FloorSuggest)->Apply(sized);
+BENCHMARK(BM_WordsOne)->Apply(sized);
+BENCHMARK(BM_WordsSeveral)->Apply(sized);
+BENCHMARK(BM_WordsAll)->Apply(sized);
+BENCHMARK(BM_FloorWordsOne)->Apply(sized);
+BENCHMARK(BM_FloorWordsSeveral)->Apply(sized);
+BENCHMARK(BM_FloorWordsAll)->Apply(sized);
 
 int main(int argc, char** argv)
 {

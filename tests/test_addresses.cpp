@@ -110,14 +110,26 @@ void TestAddresses::termPageOffersMatchesAndWebSearch_data()
                  {"Ace of <Wands>", "javascript:alert(1)"},
                  {"Ace of Swords", std::nullopt},
                  {"Ace of Coins", "about:blank"}},
-                4})
+                4,
+                {}})
         << QStringList{"<p>4 keywords match it:</p>", "<li><a href=\"https://example.org/ace-of-cups\">Ace of Cups</a></li>",
                        "<li>Ace of &lt;Wands&gt;</li>", "<li>Ace of Swords</li>", "<li>Ace of Coins</li>"}
         << QStringList{"javascript:", "about:blank\">", "more"};
-    QTest::newRow("a long list is cut") << "a" << std::optional<TermMatches>({{{"A", "https://a.test/"}}, 120})
+    QTest::newRow("a long list is cut") << "a" << std::optional<TermMatches>({{{"A", "https://a.test/"}}, 120, {}})
                                         << QStringList{"<p>120 keywords match it:</p>", "<p>and 119 more;"}
                                         << QStringList{};
-    QTest::newRow("nothing matches") << "zzz" << std::optional<TermMatches>({{}, 0})
+    const KeywordLinks cups{{{"Two of Cups", "https://example.org/2c"}, {"Ace of Cups", std::nullopt}}, 60};
+    QTest::newRow("only keywords with its words")
+        << "cups" << std::optional<TermMatches>({{}, 0, cups})
+        << QStringList{"<p>60 keywords have its words:</p><ul><li><a href=\"https://example.org/2c\">Two of Cups</a>"
+                       "</li><li>Ace of Cups</li></ul><p>and 58 more; type more words to see them.</p>"}
+        << QStringList{"match it", "No keyword"};
+    QTest::newRow("keywords that match it, then those with its words")
+        << "two" << std::optional<TermMatches>({{{"Two of Wands", std::nullopt}}, 1, {{{"The Two", std::nullopt}}, 1}})
+        << QStringList{"<p>One keyword matches it:</p><ul><li>Two of Wands</li></ul>"
+                       "<p>One keyword has its words:</p><ul><li>The Two</li></ul>"}
+        << QStringList{"more", "No keyword"};
+    QTest::newRow("nothing matches") << "zzz" << std::optional<TermMatches>({{}, 0, {}})
                                      << QStringList{"<p>No keyword in the dictionary matches it.</p>"}
                                      << QStringList{"<ul>"};
 }

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -69,6 +70,8 @@ private slots:
     void nothingFoundOffersNearestKeywords();
     void doubleClickRunsTheFoundTest_data();
     void doubleClickRunsTheFoundTest();
+    void termFromOutsideFindsKeywordsByTheirWords_data();
+    void termFromOutsideFindsKeywordsByTheirWords();
 
     void unreadableDictionaryIsReported_data();
     void unreadableDictionaryIsReported();
@@ -93,6 +96,8 @@ void TestSearch::initTestCase()
     m_maker.setTitledPage("/tower", "The Tower");
     m_maker.setTitledPage("/tower-alone", "Tower");
     m_maker.setTitledPage("/konig", "Königrufen");
+    m_maker.setTitledPage("/hermit", "The Hermit");
+    m_maker.setTitledPage("/two-cups", "Two of Cups");
     m_search.setTitledPage("/custom", "Search results");
 }
 
@@ -474,6 +479,67 @@ void TestSearch::doubleClickRunsTheFoundTest()
         QTRY_COMPARE_WITH_TIMEOUT(m_maker.requestsTo(page).size(), 1, PageTimeout);
     }
     QVERIFY(!forms::loaded<frmBrowser>());
+}
+
+void TestSearch::termFromOutsideFindsKeywordsByTheirWords_data()
+{
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<QStringList>("keywords"); // listed
+    QTest::addColumn<QString>("page");         // the keyword's page asked for; empty when none is
+    QTest::addColumn<QString>("displayed");    // the keyword the history records; empty for none
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("box"); // the keyword box's text afterwards
+    QTest::newRow("one keyword has the word") << "hermit" << QStringList{"The Hermit"} << "/hermit"
+                                              << "The Hermit" << QStringList{} << "The Hermit";
+    QTest::newRow("words in any order, case and spaces aside")
+        << "  CUPS two " << QStringList{"Two of Cups"} << "/two-cups"
+        << "Two of Cups" << QStringList{} << "Two of Cups";
+    QTest::newRow("a keyword equal to the term wins") << " tower " << QStringList{"Tower"} << "/tower-alone"
+                                                      << "Tower" << QStringList{} << " tower ";
+    QTest::newRow("several are listed on a page of ours") << "cups" << QStringList{"Two of Cups", "Ace of Cups"} << ""
+                                                          << "" << QStringList{} << "cups";
+    QTest::newRow("none is not found") << "wands" << QStringList{} << ""
+                                       << "" << QStringList{NotFound} << "wands";
+}
+
+// A term handed over from outside that names no keyword finds the keywords that have its words.
+void TestSearch::termFromOutsideFindsKeywordsByTheirWords()
+{
+    QFETCH(QString, term);
+    QFETCH(QStringList, keywords);
+    QFETCH(QString, page);
+    QFETCH(QString, displayed);
+    std::vector<DictionaryRow> rows = rowsWithKeys({"The Tower", "Tower", "The Hermit", "Two of Cups", "Ace of Cups"});
+    rows[0].Link = m_maker.url("/tower");
+    rows[1].Link = m_maker.url("/tower-alone");
+    rows[2].Link = m_maker.url("/hermit");
+    rows[3].Link = m_maker.url("/two-cups");
+    m_dir->writeDictionary(rows);
+    QSignalSpy recorded(&panel(), &KeywordPanel::keywordDisplayed);
+    QSignalSpy termPages(&panel(), &KeywordPanel::homeViewTermShowRequested);
+
+    panel().DisplayKeyword(term);
+
+    QCOMPARE(listed(), keywords);
+    QTEST(m_boxes->prompts(), "messages");
+    QTEST(panel().txtKey->text(), "box");
+    QCOMPARE(recorded.size(), displayed.isEmpty() ? 0 : 1);
+    if (!displayed.isEmpty()) {
+        QCOMPARE(recorded.first().first().toString(), displayed);
+        QTRY_COMPARE_WITH_TIMEOUT(m_maker.requestsTo(page).size(), 1, PageTimeout);
+        return;
+    }
+    QCOMPARE(termPages.size(), keywords.isEmpty() ? 0 : 1);
+    if (!keywords.isEmpty()) {
+        const auto matches = termPages.first().at(1).value<TermMatches>();
+        QStringList onPage;
+        for (const KeywordLink& match : matches.shown + matches.withWords.shown)
+            onPage << match.keyword;
+        QCOMPARE(onPage, keywords);
+        QTRY_COMPARE_WITH_TIMEOUT(forms::form<frmMain>().WB->LocationName(), term, PageTimeout);
+    }
+    QVERIFY(awaitEarlierRequests({&m_maker, &m_search}));
+    QVERIFY(m_maker.requests().isEmpty() && m_search.requests().isEmpty());
 }
 
 void TestSearch::unreadableDictionaryIsReported_data()

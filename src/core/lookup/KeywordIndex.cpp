@@ -205,7 +205,9 @@ Status KeywordIndex::Read(Connection& connection, KeywordIndex& index, qint64& d
     // The read visited every page once: none is worth keeping in the connection's cache, which the
     // index's cache keeps open for as long as the program runs.
     sqlite3_db_release_memory(db);
-    if (!read)
+    if (read)
+        index.indexWords();
+    else
         index = KeywordIndex();
     return read;
 }
@@ -218,18 +220,46 @@ KeywordIndex KeywordIndex::OfKeywords(const QStringList& keywords)
         index.append(bytes.constData(), int(bytes.size()), nullptr, -1);
         ++index.m_rowCount;
     }
+    index.indexWords();
     return index;
 }
+
+void KeywordIndex::indexWords() { m_words = WordIndex::Of(m_lowered.bytes, m_lowered.starts); }
 
 LookupResult KeywordIndex::Find(const QString& term) const
 {
     const QByteArray wanted = term.toLower().toUtf8();
-    for (int row = 0; row < size(); ++row) {
-        if (m_lowered.size(row) == wanted.size() &&
-            std::memcmp(m_lowered.data(row), wanted.constData(), wanted.size()) == 0)
-            return {true, link(row), keyword(row)};
+    const std::string_view text(wanted.constData(), size_t(wanted.size()));
+    int found = -1;
+    visitRowsThatMayBegin(text, [&](int row) {
+        if (m_lowered.size(row) != wanted.size() || std::memcmp(m_lowered.data(row), text.data(), text.size()) != 0)
+            return false;
+        found = row;
+        return true;
+    });
+    if (found < 0)
+        return {};
+    return {true, link(found), keyword(found)};
+}
+
+// A keyword that begins with a text has, for each word of the text, a word that begins with it.
+// So a text whose words are rare is looked for only in the rows the word index gives for them.
+// Any other is looked for in every row: a walk over all rows costs less than gathering many
+// rows from the index. `visit` returns true to stop.
+template <class Visit>
+void KeywordIndex::visitRowsThatMayBegin(std::string_view lowered, Visit visit) const
+{
+    constexpr size_t FewRowsPart = 32;
+    std::vector<std::string> words = WordsOf(lowered);
+    if (!words.empty() && m_words.MostRowsWithWordsBeginning(words) <= size_t(size()) / FewRowsPart) {
+        for (int row : m_words.RowsWithWordsBeginning(std::move(words), size()))
+            if (visit(row))
+                return;
+        return;
     }
-    return {};
+    for (int row = 0; row < size(); ++row)
+        if (visit(row))
+            return;
 }
 
 template <class Matches>
@@ -268,13 +298,14 @@ std::vector<int> KeywordIndex::ExactMatches(const QString& term) const
         return rowsWhose(matches);
     std::vector<int> rows;
     const QByteArray prefix = term.toUtf8();
-    for (int row = 0; row < size(); ++row) {
+    visitRowsThatMayBegin(std::string_view(prefix.constData(), size_t(prefix.size())), [&](int row) {
         const char* keyword = m_lowered.data(row);
         // Most keywords differ from the term in their first byte: only the others are compared whole.
         if (m_lowered.size(row) >= prefix.size() && (prefix.isEmpty() || keyword[0] == prefix[0]) &&
             std::memcmp(keyword, prefix.constData(), size_t(prefix.size())) == 0)
             rows.push_back(row);
-    }
+        return false;
+    });
     return withIrregularRows(std::move(rows), matches);
 }
 
@@ -305,6 +336,13 @@ std::vector<int> KeywordIndex::WildcardMatches(const QString& pattern) const
         }
     }
     return withIrregularRows(std::move(rows), matches);
+}
+
+std::vector<int> KeywordIndex::WordMatches(const QString& term) const
+{
+    const QByteArray lowered = term.toLower().toUtf8();
+    return m_words.RowsWithWordsBeginning(WordsOf(std::string_view(lowered.constData(), size_t(lowered.size()))),
+                                          size());
 }
 
 std::vector<int> KeywordIndex::NearestKeywords(const QString& term, int most) const

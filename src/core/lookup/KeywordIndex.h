@@ -2,6 +2,7 @@
 
 #include "core/common/Status.h"
 #include "core/lookup/EditDistance.h"
+#include "core/lookup/WordIndex.h"
 #include "core/lookup/modDict.h"
 
 #include <QString>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Connection;
@@ -18,7 +20,8 @@ class Connection;
 // lower-cased, what it takes to give the keyword back as stored, and the Link. Texts are kept as
 // UTF-8 in one buffer each, so a substring search runs over one buffer. A keyword of plain ASCII,
 // nearly every one, is kept as its lower-cased text and a bit for each letter that was a capital,
-// so a million keywords cost some seventy megabytes.
+// so a million keywords cost some seventy megabytes. The words of the keywords are indexed too
+// (WordIndex), some six megabytes more for each million words.
 class KeywordIndex {
 public:
     // The rows of table tarot on an open connection, with the PRAGMA data_version they were read at.
@@ -40,6 +43,10 @@ public:
     std::vector<int> ExactMatches(const QString& term) const;
     // Rows whose keyword holds `pattern` (already lower-cased), in table order: WildcardMatch.
     std::vector<int> WildcardMatches(const QString& pattern) const;
+    // Rows whose keyword has, for every word of `term`, a word that begins with it, in table order:
+    // "cups two" finds "Two of Cups". Words are split at whatever is no letter or digit and
+    // compared lower-cased; a term without a word finds nothing.
+    std::vector<int> WordMatches(const QString& term) const;
     // Up to `most` rows whose keyword is nearest to `term` by edit distance, letter case aside:
     // within one edit of a term of up to four characters, two of a longer one. Nearest first,
     // then in table order, and a keyword listed twice is given once.
@@ -60,12 +67,15 @@ private:
     void appendAscii(const char* key, int keySize);
     void appendVerbatim(const char* key, int keySize);
     void appendLink(const char* link, int linkSize);
+    void indexWords();
     bool isCapital(quint32 at) const { return (m_capitals[at / 64] >> (at % 64)) & 1; }
     // Rows whose own keyword text passes `matches`, for what the buffers cannot answer.
     template <class Matches>
     std::vector<int> rowsWhose(Matches matches) const;
     template <class Matches>
     std::vector<int> withIrregularRows(std::vector<int> rows, Matches matches) const;
+    template <class Visit>
+    void visitRowsThatMayBegin(std::string_view lowered, Visit visit) const;
 
     Texts m_lowered;
     // One bit for each byte of the lower-cased buffer, up to the last plain ASCII keyword: that
@@ -84,5 +94,7 @@ private:
     std::vector<int> m_irregular;
     // The kinds of character each lower-cased keyword holds, for the nearest keywords.
     std::vector<CharacterKinds> m_kinds;
+    // The words of the lower-cased keywords, made once every row is read.
+    WordIndex m_words;
     int m_rowCount = 0;
 };

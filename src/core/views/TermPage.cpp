@@ -28,17 +28,33 @@ QString keywordItem(const KeywordLink& match)
         .arg(opens ? linkTo(page.toString(QUrl::FullyEncoded), match.keyword) : match.keyword.toHtmlEscaped());
 }
 
-QString matchesSection(const TermMatches& matches)
+// The keywords of one list, with the line that introduces it, and what more there is when the list
+// was cut.
+QString keywordList(const QString& introduction, const QList<KeywordLink>& shown, qsizetype count, const QString& more)
 {
-    if (matches.count == 0)
-        return QStringLiteral("<p>No keyword in the dictionary matches it.</p>");
-    QString section = matches.count == 1 ? QStringLiteral("<p>One keyword matches it:</p><ul>")
-                                         : QStringLiteral("<p>%1 keywords match it:</p><ul>").arg(matches.count);
-    for (const KeywordLink& match : matches.shown)
+    QString section = QStringLiteral("<p>%1</p><ul>").arg(introduction);
+    for (const KeywordLink& match : shown)
         section += keywordItem(match);
     section += QStringLiteral("</ul>");
-    if (const qsizetype more = matches.count - matches.shown.size(); more > 0)
-        section += QStringLiteral("<p>and %1 more; type more of the keyword to see them.</p>").arg(more);
+    if (const qsizetype left = count - shown.size(); left > 0)
+        section += QStringLiteral("<p>and %1 more; %2</p>").arg(left).arg(more);
+    return section;
+}
+
+QString matchesSection(const TermMatches& matches)
+{
+    if (matches.count == 0 && matches.withWords.count == 0)
+        return QStringLiteral("<p>No keyword in the dictionary matches it.</p>");
+    QString section;
+    if (matches.count > 0)
+        section += keywordList(matches.count == 1 ? QStringLiteral("One keyword matches it:")
+                                                  : QStringLiteral("%1 keywords match it:").arg(matches.count),
+                               matches.shown, matches.count, QStringLiteral("type more of the keyword to see them."));
+    if (const KeywordLinks& withWords = matches.withWords; withWords.count > 0)
+        section +=
+            keywordList(withWords.count == 1 ? QStringLiteral("One keyword has its words:")
+                                             : QStringLiteral("%1 keywords have its words:").arg(withWords.count),
+                        withWords.shown, withWords.count, QStringLiteral("type more words to see them."));
     return section;
 }
 

@@ -10,10 +10,19 @@ struct KeywordLink {
     std::optional<QString> link;
 };
 
-// The keywords that match a term: the first few of them, and how many there are in all.
+// Keywords listed on a term page: the first few of them, and how many there are in all.
+struct KeywordLinks {
+    QList<KeywordLink> shown;
+    qsizetype count = 0;
+};
+
+// The keywords that match a term: the first few of them and how many there are in all; then
+// those that have its words (a word of theirs begins with each word of the term) and do not
+// match it.
 struct TermMatches {
     QList<KeywordLink> shown;
     qsizetype count = 0;
+    KeywordLinks withWords;
 };
 
 // The name of the page's link that searches the web for the term.
@@ -34,7 +43,7 @@ struct PageColours {
 QString OwnPageStyle(const PageColours& colours);
 
 // The page the home view shows for a term that is neither a web address nor a keyword: the term,
-// the keywords that match it as links to their pages (when they are known), and a link that
-// searches the web for it. Nothing on the page is requested until the user follows a link; only
-// http and https Links become links.
+// the keywords that match it and those that have its words, as links to their pages (when they
+// are known), and a link that searches the web for it. Nothing on the page is requested until the user follows a link;
+// only http and https Links become links.
 QString TermPage(const QString& term, const std::optional<TermMatches>& matches, const PageColours& colours);

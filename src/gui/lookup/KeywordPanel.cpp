@@ -2,6 +2,7 @@
 
 #include "core/common/ProgramState.h"
 #include "core/dictionary/modDB.h"
+#include "core/lookup/TermPageMatches.h"
 #include "core/lookup/modDict.h"
 #include "core/views/BrowserAddress.h"
 #include "gui/lookup/KeywordListModel.h"
@@ -310,14 +311,16 @@ std::vector<int> KeywordPanel::matchingRows(const KeywordIndex& index, bool wild
     return index.ExactMatches(TrimSpaces(txtKey->text()).toLower());
 }
 
-// The keywords that match the box's text in the chosen mode, the first few with their Links.
+// The keywords that match the box's text in the chosen mode, then those that have its words.
 TermMatches KeywordPanel::termMatches(const KeywordIndex& index) const
 {
-    const std::vector<int> rows = matchingRows(index, optWildCard->isChecked());
-    TermMatches matches{{}, qsizetype(rows.size())};
-    for (size_t n = 0; n < rows.size() && qsizetype(n) < TermPageMatchLimit; ++n)
-        matches.shown.push_back({index.keyword(rows[n]), index.link(rows[n])});
-    return matches;
+    const QString term = TrimSpaces(txtKey->text());
+    return termMatches(index, index.WordMatches(optWildCard->isChecked() ? StripWildcards(term) : term));
+}
+
+TermMatches KeywordPanel::termMatches(const KeywordIndex& index, const std::vector<int>& withWords) const
+{
+    return TermPageMatches(index, matchingRows(index, optWildCard->isChecked()), withWords);
 }
 
 // An empty box brings every keyword back and asks for a term.
@@ -366,6 +369,9 @@ void KeywordPanel::placeNearestOverList()
     picNearest->raise();
 }
 
+// A term that is no keyword is looked for among the words of the keywords: "hermit" finds "The
+// Hermit". One keyword found is displayed as if it had been given; several are listed and shown
+// on a page of ours; none leaves the display to say so as it always did.
 void KeywordPanel::DisplayKeyword(const QString& term)
 {
     std::shared_ptr<const KeywordIndex> index;
@@ -373,8 +379,26 @@ void KeywordPanel::DisplayKeyword(const QString& term)
         return;
     optExact->setChecked(true);
     txtKey->setText(term);
+    if (!index->Find(TrimSpaces(txtKey->text())).found) {
+        const std::vector<int> rows = index->WordMatches(TrimSpaces(txtKey->text()));
+        if (NamesOneKeyword(*index, rows)) {
+            txtKey->setText(index->keyword(rows.front()));
+        } else if (!rows.empty()) {
+            showKeywordsWithWords(index, rows);
+            return;
+        }
+    }
     listMatches(index, false);
     lookUpAndShow(*index, TrimSpaces(txtKey->text()));
+}
+
+// The keywords that have the box's words: the list shows them, and the home view a page of ours
+// that lists them, so that nothing is asked of the web until the user chooses.
+void KeywordPanel::showKeywordsWithWords(const std::shared_ptr<const KeywordIndex>& index, const std::vector<int>& rows)
+{
+    LookupValue = TrimSpaces(txtKey->text());
+    m_keywords->ShowRows(index, rows);
+    emit homeViewTermShowRequested(LookupValue, termMatches(*index, rows));
 }
 
 void KeywordPanel::cmdDisplay_Click()

@@ -32,7 +32,10 @@ public:
     void FocusKeywordBox();
     // Looks `term` up as the user would by typing it and pressing Display after an exact search:
     // the list narrows to the keywords that begin with it, and the first keyword equal to it,
-    // letter case aside, shows its page.
+    // letter case aside, shows its page. A term from outside (the command line, another copy, the
+    // History and Favourites menus, a "did you mean" link) that equals no keyword is looked for by
+    // its words: a single keyword that has them is displayed, several are listed and shown on a
+    // page of ours.
     void DisplayKeyword(const QString& term);
 
     QRadioButton* optWildCard;
@@ -92,6 +95,8 @@ private:
     void listMatches(const std::shared_ptr<const KeywordIndex>& index, bool wildcard);
     std::vector<int> matchingRows(const KeywordIndex& index, bool wildcard) const;
     TermMatches termMatches(const KeywordIndex& index) const;
+    TermMatches termMatches(const KeywordIndex& index, const std::vector<int>& withWords) const;
+    void showKeywordsWithWords(const std::shared_ptr<const KeywordIndex>& index, const std::vector<int>& rows);
     bool refillWhenBoxEmpty(const std::shared_ptr<const KeywordIndex>& index);
     void askForTerm();
     bool saidNothingFound(const KeywordIndex& index);
