@@ -1,0 +1,64 @@
+#include "gui/offline/PageKeeper.h"
+
+#include "core/offline/KeptPages.h"
+
+#include <QFile>
+#include <QWebEngineDownloadRequest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+
+#include <memory>
+
+namespace {
+
+QString saveFailure(const QUrl& address, const QWebEngineDownloadRequest& request)
+{
+    return QStringLiteral("The page %1 was not kept: %2.")
+        .arg(address.toDisplayString(), request.interruptReasonString());
+}
+
+} // namespace
+
+PageKeeper& PageKeeper::instance()
+{
+    static PageKeeper keeper;
+    return keeper;
+}
+
+void PageKeeper::Keep(QWebEnginePage& page, const QUrl& address, const QString& keyword, const Done& done)
+{
+    if (Status prepared = PrepareStaging(); !prepared) {
+        done(prepared);
+        return;
+    }
+    const QString staged = StagingPath(address);
+    // What an earlier run left half saved.
+    QFile::remove(staged);
+    const QUrl shown = page.url();
+    const auto finish = [this, staged, address, shown, keyword, done](QWebEngineDownloadRequest* request) {
+        if (request->state() != QWebEngineDownloadRequest::DownloadCompleted) {
+            QFile::remove(staged);
+            done(Status::failure(saveFailure(address, *request)));
+            return;
+        }
+        const Status kept = KeepStagedPage(staged, address, shown);
+        if (kept)
+            emit pageKept(address, keyword, KeptPagePath(address));
+        done(kept);
+    };
+    // The engine hands every save of every page on the profile to it, this one among them.
+    auto requested = std::make_shared<QMetaObject::Connection>();
+    *requested = connect(page.profile(), &QWebEngineProfile::downloadRequested, &page,
+                         [&page, requested, finish](QWebEngineDownloadRequest* request) {
+                             if (request->page() != &page || !request->isSavePageDownload())
+                                 return;
+                             QObject::disconnect(*requested);
+                             if (request->isFinished()) {
+                                 finish(request);
+                                 return;
+                             }
+                             QObject::connect(request, &QWebEngineDownloadRequest::isFinishedChanged, &page,
+                                              [request, finish] { finish(request); });
+                         });
+    page.save(staged, QWebEngineDownloadRequest::MimeHtmlSaveFormat);
+}
