@@ -2,6 +2,8 @@
 
 #include "core/platform/ansi.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -73,24 +75,38 @@ bool isHtmlSpace(QChar c)
 
 bool isNameCharacter(QChar c) { return c.isLetterOrNumber() || c == u'-' || c == u':' || c == u'_'; }
 
+// Tag names are ASCII, and a page's every tag is looked up: no Unicode case folding.
+bool equalsIgnoringAsciiCase(QStringView name, QLatin1StringView lowerCase)
+{
+    if (name.size() != lowerCase.size())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if ((c >= u'A' && c <= u'Z' ? c + 32 : c) != char16_t(lowerCase[i].unicode()))
+            return false;
+    }
+    return true;
+}
+
 template <size_t N>
 bool isOneOf(QStringView name, const std::array<QLatin1StringView, N>& names)
 {
     return std::any_of(names.begin(), names.end(),
-                       [name](QLatin1StringView known) { return name.compare(known, Qt::CaseInsensitive) == 0; });
+                       [name](QLatin1StringView known) { return equalsIgnoringAsciiCase(name, known); });
 }
 
 std::optional<char32_t> namedCharacter(QStringView name)
 {
-    for (size_t i = 0; i < Latin1Names.size(); ++i) {
-        if (name == QLatin1StringView(Latin1Names[i]))
-            return char32_t(0xA0 + i);
-    }
-    for (const NamedCharacter& named : OtherNames) {
-        if (name == QLatin1StringView(named.name))
-            return named.character;
-    }
-    return std::nullopt;
+    static const QHash<QString, char32_t> characters = [] {
+        QHash<QString, char32_t> byName;
+        for (size_t i = 0; i < Latin1Names.size(); ++i)
+            byName.insert(QLatin1StringView(Latin1Names[i]), char32_t(0xA0 + i));
+        for (const NamedCharacter& named : OtherNames)
+            byName.insert(QLatin1StringView(named.name), named.character);
+        return byName;
+    }();
+    const auto found = characters.constFind(name.toString());
+    return found == characters.cend() ? std::nullopt : std::optional(*found);
 }
 
 // A numeric reference as a browser reads it: nothing, a surrogate or beyond Unicode is the
@@ -122,6 +138,7 @@ public:
             m_text += QString::fromUcs4(&character, 1);
     }
     void breakLine() { m_break = true; }
+    void reserve(qsizetype size) { m_text.reserve(size); }
     QString text() && { return std::move(m_text); }
 
 private:
@@ -136,7 +153,7 @@ public:
 
     QString read() &&
     {
-        m_text = TextBuilder();
+        m_text.reserve(m_html.size());
         while (m_at < m_html.size()) {
             const QChar c = m_html[m_at];
             if (c == u'<')
@@ -152,9 +169,9 @@ public:
     }
 
 private:
-    void skipPast(QStringView end)
+    void skipPast(QStringView end, Qt::CaseSensitivity letterCase = Qt::CaseSensitive)
     {
-        const qsizetype found = m_html.indexOf(end, m_at, Qt::CaseInsensitive);
+        const qsizetype found = m_html.indexOf(end, m_at, letterCase);
         m_at = found < 0 ? m_html.size() : found + end.size();
     }
 
@@ -193,7 +210,7 @@ private:
             m_text.breakLine();
         if (isOneOf(name, HiddenContent)) {
             // Its content runs to its own end tag, whatever markup it seems to hold.
-            skipPast(QString(QStringLiteral("</") + name.toString()));
+            skipPast(QString(QStringLiteral("</") + name.toString()), Qt::CaseInsensitive);
             skipPast(u">");
         }
     }

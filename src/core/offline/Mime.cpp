@@ -156,22 +156,23 @@ QByteArray DecodeQuotedPrintable(QByteArrayView encoded)
 {
     QByteArray decoded;
     decoded.reserve(encoded.size());
-    for (qsizetype i = 0; i < encoded.size(); ++i) {
-        const char c = encoded[i];
-        if (c != '=') {
-            decoded += c;
-            continue;
-        }
+    for (qsizetype at = 0; at < encoded.size();) {
+        const qsizetype sign = encoded.indexOf('=', at);
+        decoded.append(encoded.sliced(at, (sign < 0 ? encoded.size() : sign) - at));
+        if (sign < 0)
+            break;
+        const QByteArrayView rest = encoded.sliced(sign + 1);
         // A soft line break joins two lines of one.
-        if (encoded.sliced(i + 1).startsWith("\r\n")) {
-            i += 2;
-        } else if (encoded.sliced(i + 1).startsWith("\n")) {
-            i += 1;
-        } else if (i + 2 < encoded.size() && hexValue(encoded[i + 1]) >= 0 && hexValue(encoded[i + 2]) >= 0) {
-            decoded += char(hexValue(encoded[i + 1]) * 16 + hexValue(encoded[i + 2]));
-            i += 2;
+        if (rest.startsWith('\n')) {
+            at = sign + 2;
+        } else if (rest.size() >= 2 && rest[0] == '\r' && rest[1] == '\n') {
+            at = sign + 3;
+        } else if (rest.size() >= 2 && hexValue(rest[0]) >= 0 && hexValue(rest[1]) >= 0) {
+            decoded += char(hexValue(rest[0]) * 16 + hexValue(rest[1]));
+            at = sign + 3;
         } else {
-            decoded += c; // not an escape: the sign stands for itself
+            decoded += '='; // not an escape: the sign stands for itself
+            at = sign + 1;
         }
     }
     return decoded;
