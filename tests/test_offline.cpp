@@ -233,12 +233,22 @@ void TestOffline::linkToKeptPageOpensItsCopyOffline()
     mainWindow().picLeft->DisplayKeyword("The Tower");
     QTRY_COMPARE_WITH_TIMEOUT(homeView().WB->LocationName(), "The Tower", PageTimeout);
 
-    QWidget* page = homeView().WB->findChild<QWebEngineView*>()->focusProxy();
-    QTest::mouseClick(page, Qt::LeftButton, {}, page->rect().center());
-    QTRY_COMPARE_WITH_TIMEOUT(homeView().WB->LocationName(), "Strength", PageTimeout);
+    // The page takes clicks once it has been drawn, which nothing reports: the click is repeated
+    // until it is followed.
+    const auto followLink = [] {
+        QWidget* page = homeView().WB->findChild<QWebEngineView*>()->focusProxy();
+        QTest::mouseClick(page, Qt::LeftButton, {}, page->rect().center());
+        return homeView().WB->LocationName() == QLatin1StringView("Strength");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(followLink(), PageTimeout);
     QCOMPARE(homeView().WB->LocationURL(), QUrl::fromLocalFile(KeptPagePath(QUrl(url("/strength.html")))).toString());
     QCOMPARE(keptBar().text(), QStringLiteral("This is a copy saved on %1. You are offline.")
                                    .arg(QLocale().toString(QDate(2026, 12, 1), QLocale::ShortFormat)));
+
+    // A page that is not kept is not requested either.
+    homeView().WB->GoHome();
+    QTRY_COMPARE_WITH_TIMEOUT(homeView().WB->LocationName(), "Not kept for reading offline", PageTimeout);
+    QVERIFY(keptBar().isHidden());
     QVERIFY(awaitEarlierRequests({&m_site}));
     QCOMPARE(m_site.requests().size(), 0);
 }

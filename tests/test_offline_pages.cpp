@@ -11,6 +11,7 @@
 #include "support/MhtmlFixtures.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
@@ -65,6 +66,8 @@ private slots:
     void readsDocumentText();
     void readsHtmlText_data();
     void readsHtmlText();
+    void readsLopsidedInputAtOnce_data();
+    void readsLopsidedInputAtOnce();
 
     void keepsStagedPageWholeOrNotAtAll_data();
     void keepsStagedPageWholeOrNotAtAll();
@@ -206,6 +209,25 @@ void TestOfflinePages::readsHtmlText()
 {
     QFETCH(QString, html);
     QTEST(HtmlText(html), "text");
+}
+
+void TestOfflinePages::readsLopsidedInputAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("mhtml");
+    QTest::newRow("a document of lone ampersands") << savedPage(part("text/html", "binary", QByteArray(1000000, '&')));
+    QTest::newRow("a title of unfinished encoded words") << savedPage(
+        part("text/html", "7bit", "x"), pageHeader("http://a.example/", QByteArray("=?a?q?x").repeated(200000)));
+}
+
+// Each piece is looked for near where it may stand, never again and again to the end.
+void TestOfflinePages::readsLopsidedInputAtOnce()
+{
+    QFETCH(QByteArray, mhtml);
+    QElapsedTimer timer;
+    timer.start();
+    ParseKeptPage(mhtml);
+    KeptPageText(mhtml);
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed()) + " ms"));
 }
 
 void TestOfflinePages::keepsStagedPageWholeOrNotAtAll_data()

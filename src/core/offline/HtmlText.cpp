@@ -242,9 +242,11 @@ private:
     // A reference that is not one stays as it was written.
     void readReference()
     {
+        // A reference ends within a few characters; a lone '&' must not send the search to the end.
         const qsizetype start = m_at + 1;
-        const qsizetype semicolon = m_html.indexOf(u';', start);
-        if (semicolon > start && semicolon - start <= LongestReferenceName + 1) {
+        const qsizetype near = std::min(m_html.size() - start, LongestReferenceName + 2);
+        const qsizetype semicolon = m_html.sliced(start, near).indexOf(u';') + start;
+        if (semicolon > start) {
             if (const std::optional<char32_t> character = reference(m_html.sliced(start, semicolon - start))) {
                 m_text.add(*character);
                 m_at = semicolon + 1;

@@ -11,6 +11,8 @@ namespace {
 constexpr qsizetype LongestBoundary = 70;
 // How far into a document a <meta> naming its character set may stand.
 constexpr qsizetype CharsetSniffBytes = 4096;
+// More than any page's title: the rest of a longer Subject is not read.
+constexpr qsizetype LongestTitleBytes = 4096;
 
 struct Part {
     mime::Headers headers;
@@ -120,7 +122,8 @@ std::optional<KeptPage> describedPage(const Archive& archive)
         return std::nullopt;
     KeptPage page;
     page.address = webAddress(archive.headers.value("snapshot-content-location"));
-    page.title = mime::DecodeHeaderText(archive.headers.value("subject"));
+    const QByteArray subject = archive.headers.value("subject");
+    page.title = mime::DecodeHeaderText(QByteArrayView(subject).first(std::min(subject.size(), LongestTitleBytes)));
     page.saved = QDateTime::fromString(QString::fromLatin1(archive.headers.value("date")), Qt::RFC2822Date);
     if (!page.address.isValid() || !page.saved.isValid())
         return std::nullopt;

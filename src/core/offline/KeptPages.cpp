@@ -96,6 +96,16 @@ bool NeedsKeeping(const FoundPage& found, QDate today)
     return !found.page || found.page->saved.toLocalTime().date().daysTo(today) > KeptPageFreshDays;
 }
 
+QString NotKeptPage(const QUrl& address)
+{
+    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Not kept for reading offline"
+                          "</title></head><body><h3>Not kept for reading offline</h3><p>You are offline, and this "
+                          "page is not kept on this computer:</p><p><code>%1</code></p><p>The definitions you read "
+                          "online, and those that File &#9656; Keep Definitions Offline&#8230; fetches, can be read "
+                          "offline.</p></body></html>")
+        .arg(address.toDisplayString().toHtmlEscaped());
+}
+
 Status PrepareStaging()
 {
     if (Status folder = keptfile::PrepareFolder(KeptPagesFolder()); !folder)

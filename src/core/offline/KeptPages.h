@@ -38,6 +38,9 @@ FoundPage FindKeptPage(const QUrl& address);
 // A page shown online is kept when it is not, or again when its copy is older than KeptPageFreshDays.
 bool NeedsKeeping(const FoundPage& found, QDate today);
 
+// The short page shown offline in place of a web page that is not kept.
+QString NotKeptPage(const QUrl& address);
+
 // Where the web engine saves the page of `address` before it is checked and kept. The folder of
 // the store and that of the staged files are made for the user alone.
 [[nodiscard]] Status PrepareStaging();

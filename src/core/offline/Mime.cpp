@@ -124,11 +124,18 @@ QByteArray MediaType(QByteArrayView value)
 QByteArray Parameter(QByteArrayView value, QByteArrayView name)
 {
     qsizetype at = value.indexOf(';');
+    qsizetype equals = -1; // the next '=', found once for all the parameters before it
     while (at >= 0 && at < value.size()) {
         ++at;
-        const qsizetype equals = value.indexOf('=', at);
+        if (equals < at)
+            equals = value.indexOf('=', at);
         if (equals < 0)
             return {};
+        // A parameter without a value.
+        if (const qsizetype semicolon = value.indexOf(';', at); semicolon >= 0 && semicolon < equals) {
+            at = semicolon;
+            continue;
+        }
         const bool wanted = value.sliced(at, equals - at).trimmed().compare(name, Qt::CaseInsensitive) == 0;
         at = equals + 1;
         while (at < value.size() && isBlank(value[at]))

@@ -27,15 +27,20 @@ PageKeeper& PageKeeper::instance()
 
 void PageKeeper::Keep(QWebEnginePage& page, const QUrl& address, const QString& keyword, const Done& done)
 {
+    if (m_saving.contains(&page))
+        return;
     if (Status prepared = PrepareStaging(); !prepared) {
         done(prepared);
         return;
     }
+    m_saving.insert(&page);
+    connect(&page, &QObject::destroyed, this, [this, gone = &page] { m_saving.remove(gone); });
     const QString staged = StagingPath(address);
     // What an earlier run left half saved.
     QFile::remove(staged);
     const QUrl shown = page.url();
-    const auto finish = [this, staged, address, shown, keyword, done](QWebEngineDownloadRequest* request) {
+    const auto finish = [this, &page, staged, address, shown, keyword, done](QWebEngineDownloadRequest* request) {
+        m_saving.remove(&page);
         if (request->state() != QWebEngineDownloadRequest::DownloadCompleted) {
             QFile::remove(staged);
             done(Status::failure(saveFailure(address, *request)));

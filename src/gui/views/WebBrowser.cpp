@@ -142,7 +142,9 @@ void WebBrowser::Navigate(const QString& address)
         ShowTerm(address.trimmed(), std::nullopt);
         return;
     case AddressKind::Page:
-        m_page->load(target.url);
+        // The engine asks the page about the navigations a page starts, not about those it is given.
+        if (!takeOfflineNavigation(target.url))
+            m_page->load(target.url);
         return;
     }
 }
@@ -349,17 +351,21 @@ bool WebBrowser::ShowOffline(const QString& address)
     return kept.page.has_value();
 }
 
-// Offline, a link to a kept page opens its copy, and nothing is requested; the engine's request is
-// answered first, so the copy comes after it.
+// Offline, a link to a kept page opens its copy, and one to any other web page a short page of
+// ours: nothing is requested. The engine's request is answered first, so the page comes after it.
 bool WebBrowser::takeOfflineNavigation(const QUrl& url)
 {
     if (OnlineState == 1 || url.host().isEmpty())
         return false;
-    const FoundPage kept = findKeptCopy(url);
-    if (!kept.page)
-        return false;
     QMetaObject::invokeMethod(
-        this, [this, kept] { showKeptCopy(kept, OfflineReason); }, Qt::QueuedConnection);
+        this,
+        [this, url] {
+            if (const FoundPage kept = findKeptCopy(url); kept.page)
+                showKeptCopy(kept, OfflineReason);
+            else
+                m_page->showOwnPage(NotKeptPage(url));
+        },
+        Qt::QueuedConnection);
     return true;
 }
 
