@@ -133,8 +133,9 @@ void TestFrame::menuBarReadsFileHistoryFavouritesHelpDonate()
                               mdi.History->mnuFavourites->menuAction(), mdi.mnuHelp->menuAction(), mdi.mnuDonate}));
     QVERIFY(!mdi.mnuDonate->menu());
 
-    QCOMPARE(captions(mdi.mnuFile->actions()), QStringList({"&Update", "-", "E&xit"}));
-    QCOMPARE(mdi.mnuFile->actions(), QList<QAction*>({mdi.mnuUpdate, mdi.mnuFileSep1, mdi.mnuExit}));
+    QCOMPARE(captions(mdi.mnuFile->actions()), QStringList({"&Update", "&Keep Definitions Offline…", "-", "E&xit"}));
+    QCOMPARE(mdi.mnuFile->actions(),
+             QList<QAction*>({mdi.mnuUpdate, mdi.mnuKeepOffline, mdi.mnuFileSep1, mdi.mnuExit}));
 
     QCOMPARE(captions(mdi.mnuHelp->actions()), QStringList({"&Online Help", "&Visit Us Online", "-",
                                                             "Check for Software &Update", "-", "&About Software"}));

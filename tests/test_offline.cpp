@@ -24,7 +24,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
-#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -80,13 +79,6 @@ QString statusText()
 {
     const auto* line = mainWindow().findChild<StatusLine*>();
     return line ? line->lblMessage->text() : QString();
-}
-
-QAction* keepOfflineItem()
-{
-    const QList<QAction*> items = mainWindow().mnuFile->actions();
-    const qsizetype after = items.indexOf(mainWindow().mnuUpdate) + 1;
-    return after < items.size() ? items[after] : nullptr;
 }
 
 } // namespace
@@ -325,10 +317,7 @@ void TestOffline::keepDefinitionsOfflineFetchesEveryPageNotKept()
     writeFile(KeptPagePath(QUrl(url("/tower.html"))),
               mhtml::page(url("/tower.html").toUtf8(), "The Tower", "Tue, 01 Dec 2026 09:00:00 +0000", "<p>Kept</p>"));
     QSignalSpy kept(&PageKeeper::instance(), &PageKeeper::pageKept);
-    QAction* item = keepOfflineItem();
-    QVERIFY(item);
-    QCOMPARE(item->text(), "&Keep Definitions Offline…");
-    item->trigger();
+    mainWindow().mnuKeepOffline->trigger();
     QVERIFY(forms::loaded<frmKeepOffline>());
     frmKeepOffline& window = forms::form<frmKeepOffline>();
     QVERIFY(window.isVisible());

@@ -211,7 +211,7 @@ void MDI::createMenus()
     mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
     mnuUpdate = mnuFile->addAction(QStringLiteral("&Update"));
     mnuFileSep1 = mnuFile->addSeparator();
-    AddKeepOfflineItem(mnuFile, mnuFileSep1);
+    mnuKeepOffline = AddKeepOfflineItem(mnuFile, mnuFileSep1);
     mnuExit = mnuFile->addAction(QStringLiteral("E&xit"));
 
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));

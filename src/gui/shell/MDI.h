@@ -76,6 +76,7 @@ public:
 
     QMenu* mnuFile;
     QAction* mnuUpdate;
+    QAction* mnuKeepOffline;
     QAction* mnuFileSep1;
     QAction* mnuExit;
     QMenu* mnuHelp;
