@@ -17,6 +17,7 @@
 #include "support/HttpServer.h"
 #include "support/MhtmlFixtures.h"
 #include "support/RequestBarrier.h"
+#include "support/SmallDisk.h"
 #include "support/TestMain.h"
 #include "support/WindowFixtures.h"
 
@@ -98,6 +99,7 @@ private slots:
     void oldCopyIsKeptAfresh_data();
     void oldCopyIsKeptAfresh();
     void damagedCopyIsReportedAndKeptAfresh();
+    void fullDiskKeepsTheOldCopyAndSaysSo();
     void keepDefinitionsOfflineFetchesEveryPageNotKept();
     void cancelLosesNothingKept();
     void slowPageTimesOut();
@@ -310,6 +312,22 @@ void TestOffline::damagedCopyIsReportedAndKeptAfresh()
     OnlineState = 1;
     mainWindow().picLeft->DisplayKeyword("The Tower");
     QTRY_VERIFY_WITH_TIMEOUT(keptCopyOf(url("/tower.html")), PageTimeout);
+}
+
+void TestOffline::fullDiskKeepsTheOldCopyAndSaysSo()
+{
+    const SmallDisk disk;
+    SKIP_UNLESS_MOUNTED(disk);
+    const FakeKeptListsFolder folder(disk.path());
+    const QByteArray old =
+        mhtml::page(url("/tower.html").toUtf8(), "The Tower", "Tue, 01 Dec 2020 09:00:00 +0000", "<p>Old</p>");
+    writeFile(KeptPagePath(QUrl(url("/tower.html"))), old);
+    QVERIFY(PrepareStaging());
+    QVERIFY(disk.fill());
+    homeView().show();
+    mainWindow().picLeft->DisplayKeyword("The Tower");
+    QTRY_VERIFY_WITH_TIMEOUT(statusText().contains("The page " + url("/tower.html") + " was not kept"), PageTimeout);
+    QCOMPARE(readFile(KeptPagePath(QUrl(url("/tower.html")))), old);
 }
 
 void TestOffline::keepDefinitionsOfflineFetchesEveryPageNotKept()

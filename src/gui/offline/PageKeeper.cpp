@@ -11,10 +11,26 @@
 
 namespace {
 
+// Why the engine could not save a page. Its own text for the reason is not asked for: the engine
+// of Qt 6.4 crashes when asked for it on a saved page.
+QString saveFailureReason(QWebEngineDownloadRequest::DownloadInterruptReason reason)
+{
+    switch (reason) {
+    case QWebEngineDownloadRequest::FileNoSpace:
+        return QStringLiteral("the disk is full");
+    case QWebEngineDownloadRequest::FileAccessDenied:
+        return QStringLiteral("the folder cannot be written");
+    case QWebEngineDownloadRequest::UserCanceled:
+        return QStringLiteral("the save was cancelled");
+    default:
+        return QStringLiteral("the web engine could not save it (reason %1)").arg(int(reason));
+    }
+}
+
 QString saveFailure(const QUrl& address, const QWebEngineDownloadRequest& request)
 {
-    return QStringLiteral("The page %1 was not kept: %2.")
-        .arg(address.toDisplayString(), request.interruptReasonString());
+    return QStringLiteral("The page %1 was not kept in %2: %3.")
+        .arg(address.toDisplayString(), KeptPagesFolder(), saveFailureReason(request.interruptReason()));
 }
 
 } // namespace
