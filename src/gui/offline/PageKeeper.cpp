@@ -3,6 +3,7 @@
 #include "core/offline/KeptPages.h"
 
 #include <QFile>
+#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -10,6 +11,8 @@
 #include <memory>
 
 namespace {
+
+constexpr std::chrono::seconds LongestSave{60};
 
 // Why the engine could not save a page. Its own text for the reason is not asked for: the engine
 // of Qt 6.4 crashes when asked for it on a saved page.
@@ -51,6 +54,8 @@ void PageKeeper::Keep(QWebEnginePage& page, const QUrl& address, const QString& 
     }
     m_saving.insert(&page);
     connect(&page, &QObject::destroyed, this, [this, gone = &page] { m_saving.remove(gone); });
+    // A save the engine never answers does not keep the page from being saved again.
+    QTimer::singleShot(LongestSave, &page, [this, &page] { m_saving.remove(&page); });
     const QString staged = StagingPath(address);
     // What an earlier run left half saved.
     QFile::remove(staged);
