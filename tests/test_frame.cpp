@@ -134,9 +134,10 @@ void TestFrame::menuBarReadsFileHistoryFavouritesHelpDonate()
                               mdi.History->mnuFavourites->menuAction(), mdi.mnuHelp->menuAction(), mdi.mnuDonate}));
     QVERIFY(!mdi.mnuDonate->menu());
 
-    QCOMPARE(captions(mdi.mnuFile->actions()), QStringList({"&Update", "Search &Definitions\u2026", "-", "E&xit"}));
-    QCOMPARE(mdi.mnuFile->actions(),
-             QList<QAction*>({mdi.mnuUpdate, mdi.searchDefinitions->action(), mdi.mnuFileSep1, mdi.mnuExit}));
+    QCOMPARE(captions(mdi.mnuFile->actions()),
+             QStringList({"&Update", "Search &Definitions\u2026", "&Keep Definitions Offline\u2026", "-", "E&xit"}));
+    QCOMPARE(mdi.mnuFile->actions(), QList<QAction*>({mdi.mnuUpdate, mdi.searchDefinitions->action(),
+                                                      mdi.mnuKeepOffline, mdi.mnuFileSep1, mdi.mnuExit}));
 
     QCOMPARE(captions(mdi.mnuHelp->actions()), QStringList({"&Online Help", "&Visit Us Online", "-",
                                                             "Check for Software &Update", "-", "&About Software"}));

@@ -41,11 +41,11 @@ HttpRequest parseRequest(const QByteArray& head)
 
 // A HEAD answer carries the headers of the page but not the page.
 QByteArray response(const QByteArray& method, const QByteArray& status, const QByteArray& html,
-                    const QByteArray& extraHeaders = {})
+                    const QByteArray& extraHeaders = {}, const QByteArray& contentType = "text/html; charset=utf-8")
 {
-    return "HTTP/1.1 " + status + "\r\n" + extraHeaders +
-           "Content-Type: text/html; charset=utf-8\r\nContent-Length: " + QByteArray::number(html.size()) +
-           "\r\nConnection: close\r\n\r\n" + (method == "HEAD" ? QByteArray() : html);
+    return "HTTP/1.1 " + status + "\r\n" + extraHeaders + "Content-Type: " + contentType +
+           "\r\nContent-Length: " + QByteArray::number(html.size()) + "\r\nConnection: close\r\n\r\n" +
+           (method == "HEAD" ? QByteArray() : html);
 }
 
 const QByteArray NotFoundPage = "<html><head><title>Not Found</title></head><body></body></html>";
@@ -71,7 +71,17 @@ QString HttpServer::address() const { return QStringLiteral("http://127.0.0.1:%1
 
 QString HttpServer::url(const QString& path) const { return address() + path; }
 
-void HttpServer::setPage(const QString& path, const QByteArray& html) { m_pages.insert(path, html); }
+void HttpServer::setPage(const QString& path, const QByteArray& html)
+{
+    m_pages.insert(path, html);
+    m_contentTypes.remove(path);
+}
+
+void HttpServer::setFile(const QString& path, const QByteArray& bytes, const QByteArray& contentType)
+{
+    m_pages.insert(path, bytes);
+    m_contentTypes.insert(path, contentType);
+}
 
 void HttpServer::setTitledPage(const QString& path, const QString& title)
 {
@@ -160,5 +170,6 @@ QByteArray HttpServer::responseTo(const HttpRequest& request) const
     const auto page = m_pages.constFind(request.path);
     if (page == m_pages.constEnd())
         return response(request.method, "404 Not Found", NotFoundPage);
-    return response(request.method, "200 OK", *page);
+    return response(request.method, "200 OK", *page, {},
+                    m_contentTypes.value(request.path, QByteArrayLiteral("text/html; charset=utf-8")));
 }

@@ -38,6 +38,8 @@ public:
 
     // Serves `html` at `path` (the query is not part of the match).
     void setPage(const QString& path, const QByteArray& html);
+    // Serves `bytes` of the type `contentType` ("image/png") at `path`.
+    void setFile(const QString& path, const QByteArray& bytes, const QByteArray& contentType);
     // Serves a small HTML page titled `title` at `path`.
     void setTitledPage(const QString& path, const QString& title);
     // Never answers requests for `path`, as a page that takes forever to load.
@@ -68,6 +70,7 @@ private:
 
     QTcpServer* m_server;
     QHash<QString, QByteArray> m_pages;
+    QHash<QString, QByteArray> m_contentTypes; // of the pages that are no HTML
     QList<QString> m_hanging;
     QHash<QString, QString> m_redirects;
     QStringList m_refusingHead;

@@ -1,9 +1,14 @@
 #include "gui/fulltext/SearchDefinitions.h"
 
+#include "core/dictionary/modDB.h"
+#include "core/fulltext/KeptPagesToIndex.h"
 #include "core/fulltext/SearchResultsPage.h"
 #include "core/history/KeywordLists.h"
+#include "core/lookup/KeywordIndexCache.h"
+#include "core/offline/KeptPages.h"
 #include "core/views/TermPage.h"
 #include "gui/fulltext/SearchDefinitionsDialog.h"
+#include "gui/offline/PageKeeper.h"
 #include "gui/platform/Announcer.h"
 #include "gui/platform/forms.h"
 #include "gui/views/frmMain.h"
@@ -32,6 +37,7 @@ SearchDefinitions::SearchDefinitions(QWidget* window)
     window->addAction(m_action);
     connect(m_action, &QAction::triggered, m_field, &SearchDefinitionsDialog::Ask);
     connect(m_field, &SearchDefinitionsDialog::searchRequested, this, &SearchDefinitions::ShowResults);
+    connect(&PageKeeper::instance(), &PageKeeper::pageKept, this, &SearchDefinitions::indexKeptPage);
 }
 
 SearchDefinitions::~SearchDefinitions() = default;
@@ -48,14 +54,25 @@ SearchIndexer& SearchDefinitions::Indexer()
     return *m_indexer;
 }
 
-void SearchDefinitions::setKeptPages(SearchIndexer::KeptPages keptPages) { m_keptPages = std::move(keptPages); }
-
 void SearchDefinitions::PageKept(const IndexedPage& page) { Indexer().Add(page); }
 
+void SearchDefinitions::indexKeptPage(const QUrl& address, const QString& keyword)
+{
+    if (std::optional<IndexedPage> page = KeptPageToIndex(address, keyword))
+        PageKept(*page);
+}
+
+// The kept pages are read on the indexer's worker; which keyword leads to each, from the
+// dictionary as it is now.
 void SearchDefinitions::rebuildFromKeptPages()
 {
-    if (m_keptPages && !Indexer().Rebuilding())
-        Indexer().Rebuild(m_keptPages);
+    if (Indexer().Rebuilding())
+        return;
+    KeywordIndexCache dictionary;
+    std::shared_ptr<const KeywordIndex> index;
+    if (!dictionary.Current(DataFilePath(), index))
+        return;
+    Indexer().Rebuild([index] { return KeptPagesToIndex(*index); });
 }
 
 void SearchDefinitions::ShowResults(const QString& words)
@@ -72,7 +89,7 @@ void SearchDefinitions::ShowResults(const QString& words)
     frmMain& home = forms::form<frmMain>();
     if (!std::exchange(m_watchingHomeView, true))
         connect(home.WB, &WebBrowser::DocumentComplete, this, &SearchDefinitions::pageLoaded);
-    home.WB->ShowOwnPage(SearchResultsPage(words, outcome, home.WB->OwnPageColours()));
+    home.showOwnPageHere(SearchResultsPage(words, outcome, home.WB->OwnPageColours()));
     // A page of ours loads at no address, which the pane does not announce.
     Announce(SearchResultsNews(words, outcome));
     BringHomeViewForward();
@@ -85,13 +102,13 @@ void SearchDefinitions::pageLoaded(const QString& url)
 {
     WebBrowser* pane = forms::form<frmMain>().WB;
     const QUrl loaded(url);
-    if (!isWebPage(loaded)) {
+    if (!isWebPage(loaded) && !IsKeptPageFile(loaded)) {
         m_resultsInView = pane->LocationName() == m_resultsTitle;
         return;
     }
     if (!std::exchange(m_resultsInView, false))
         return;
     for (const auto& [address, words] : m_findTexts)
-        if (address == loaded && !words.isEmpty())
+        if ((address == loaded || QUrl::fromLocalFile(KeptPagePath(address)) == loaded) && !words.isEmpty())
             pane->FindText(words);
 }

@@ -26,8 +26,6 @@ public:
     SearchDefinitionsDialog* Field() const { return m_field; }
     SearchIndexer& Indexer();
 
-    // Where a damaged or missing index is rebuilt from; it is called on the indexer's worker.
-    void setKeptPages(SearchIndexer::KeptPages keptPages);
     // A page kept just now: its text joins the index.
     void PageKept(const IndexedPage& page);
 
@@ -35,13 +33,13 @@ public:
     void ShowResults(const QString& words);
 
 private:
+    void indexKeptPage(const QUrl& address, const QString& keyword);
     void rebuildFromKeptPages();
     void pageLoaded(const QString& url);
 
     QAction* m_action;
     SearchDefinitionsDialog* m_field;
     std::unique_ptr<SearchIndexer> m_indexer;
-    SearchIndexer::KeptPages m_keptPages;
     // The results in view: each page's address and the words to find in it.
     QList<std::pair<QUrl, QString>> m_findTexts;
     QString m_resultsTitle;

@@ -7,3 +7,5 @@ Announcer& Announcer::instance()
 }
 
 void Announce(const QString& news) { emit Announcer::instance().announced(news); }
+
+void ReportProblem(const QString& problem) { emit Announcer::instance().problemReported(problem); }

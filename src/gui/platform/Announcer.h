@@ -13,6 +13,9 @@ public:
 
 signals:
     void announced(const QString& news);
+    // What went wrong out of the user's sight, such as a kept file that cannot be read.
+    void problemReported(const QString& problem);
 };
 
 void Announce(const QString& news);
+void ReportProblem(const QString& problem);

@@ -8,6 +8,8 @@
 #include "gui/history/HistoryMenus.h"
 #include "gui/lookup/KeywordListView.h"
 #include "gui/lookup/KeywordPanel.h"
+#include "gui/offline/frmKeepOffline.h"
+#include "gui/offline/KeptAsRead.h"
 #include "gui/platform/Announcer.h"
 #include "gui/platform/ClickableLabel.h"
 #include "gui/platform/controls.h"
@@ -212,6 +214,7 @@ void MDI::createMenus()
     searchDefinitions = new SearchDefinitions(this);
     mnuFile->addAction(searchDefinitions->action());
     mnuFileSep1 = mnuFile->addSeparator();
+    mnuKeepOffline = AddKeepOfflineItem(mnuFile, mnuFileSep1);
     mnuExit = mnuFile->addAction(QStringLiteral("E&xit"));
 
     mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
@@ -256,6 +259,8 @@ void MDI::connectKeywordRequests()
     connect(picLeft, &KeywordPanel::keywordDisplayed, History, &HistoryMenus::Record);
     connect(History, &HistoryMenus::keywordChosen, picLeft, &KeywordPanel::DisplayKeyword);
     connect(History, &HistoryMenus::problemFound, this, &MDI::showProblem);
+    new KeptAsRead(picLeft, this);
+    connect(&Announcer::instance(), &Announcer::problemReported, this, &MDI::showProblem);
     connect(&Announcer::instance(), &Announcer::announced, this, &MDI::showNews);
 }
 

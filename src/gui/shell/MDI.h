@@ -77,6 +77,7 @@ public:
 
     QMenu* mnuFile;
     QAction* mnuUpdate;
+    QAction* mnuKeepOffline;
     QAction* mnuFileSep1;
     QAction* mnuExit;
     QMenu* mnuHelp;

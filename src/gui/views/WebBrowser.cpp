@@ -1,6 +1,8 @@
 #include "gui/views/WebBrowser.h"
 
+#include "core/common/ProgramState.h"
 #include "core/common/SiteAddresses.h"
+#include "core/offline/KeptPages.h"
 #include "core/shell/ViewSetting.h"
 #include "core/views/BrowserAddress.h"
 #include "core/views/PageScript.h"
@@ -12,7 +14,10 @@
 #include <QAccessible>
 #include <QClipboard>
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QWebEngineContextMenuRequest>
 
@@ -42,10 +47,18 @@ public:
     // Our own scripts run apart from the page's, which cannot tamper with them.
     void runScript(const QString& script) { runJavaScript(script, QWebEngineScript::ApplicationWorld); }
 
+    // Takes a web page's navigation over, to show it another way; true when it did.
+    std::function<bool(const QUrl&)> takeOver;
+
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
     {
-        if (!isMainFrame || IsAllowedPage(url))
+        if (!isMainFrame)
+            return true;
+        if (IsAllowedPage(url))
+            return !takeOver(url);
+        // Of the files, the kept pages alone.
+        if (IsKeptPageFile(url))
             return true;
         // A page of our own arrives as a data: address.
         if (std::exchange(m_ownPageRequested, false) && url.scheme() == QLatin1StringView("data"))
@@ -87,13 +100,14 @@ std::shared_ptr<QWebEngineProfile> WebBrowser::SharedProfile()
 
 WebBrowser::WebBrowser(QWidget* parent)
     : QWidget(parent), m_profile(SharedProfile()), m_page(new BrowserPage(m_profile.get(), this)),
-      m_view(new QWebEngineView(this)), m_findBar(new FindBar(m_page, this))
+      m_view(new QWebEngineView(this)), m_findBar(new FindBar(m_page, this)), m_keptBar(new QLabel(this))
 {
     m_view->setPage(m_page);
     setFocusProxy(m_view);
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->setSpacing(0);
+    fill->addWidget(m_keptBar);
     fill->addWidget(m_view, 1);
     fill->addWidget(m_findBar);
     connect(m_page, &QWebEnginePage::loadingChanged, this, &WebBrowser::reportLoading);
@@ -105,6 +119,7 @@ WebBrowser::WebBrowser(QWidget* parent)
     qApp->installEventFilter(this);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this, &WebBrowser::showContextMenu);
+    createKeptBar();
 }
 
 WebBrowser::~WebBrowser()
@@ -127,7 +142,9 @@ void WebBrowser::Navigate(const QString& address)
         ShowTerm(address.trimmed(), std::nullopt);
         return;
     case AddressKind::Page:
-        m_page->load(target.url);
+        // The engine asks the page about the navigations a page starts, not about those it is given.
+        if (!takeOfflineNavigation(target.url))
+            m_page->load(target.url);
         return;
     }
 }
@@ -249,10 +266,12 @@ void WebBrowser::reportLoading(const QWebEngineLoadingInfo& loading)
         return;
     case QWebEngineLoadingInfo::LoadSucceededStatus:
         announceTitle(loading.url());
+        announceKeptCopy();
         [[fallthrough]];
     case QWebEngineLoadingInfo::LoadFailedStatus:
         emit DownloadComplete();
         emit DocumentComplete(loading.url().toString());
+        showKeptCopyWhenUnreachable(loading);
         return;
     }
 }
@@ -287,4 +306,110 @@ void WebBrowser::showContextMenu(const QPoint& where)
         menu->addAction(QStringLiteral("Copy Link Address"),
                         [link] { QApplication::clipboard()->setText(link.toString()); });
     menu->popup(m_view->mapToGlobal(where));
+}
+
+namespace {
+
+const QString OfflineReason = QStringLiteral("You are offline.");
+const QString UnreachableReason = QStringLiteral("The page cannot be reached.");
+
+// The kept copy of a web page; one that cannot be read is the user's to hear of, and not shown.
+FoundPage findKeptCopy(const QUrl& address)
+{
+    FoundPage kept = FindKeptPage(address);
+    if (!kept.problem.isEmpty())
+        ReportProblem(kept.problem);
+    return kept;
+}
+
+QString keptFileOf(const QUrl& url) { return QFileInfo(url.toLocalFile()).absoluteFilePath(); }
+
+} // namespace
+
+QWebEnginePage* WebBrowser::page() const { return m_page; }
+
+void WebBrowser::createKeptBar()
+{
+    m_keptBar->setObjectName(QStringLiteral("lblKeptCopy"));
+    m_keptBar->setWordWrap(true);
+    m_keptBar->setFrameShape(QFrame::StyledPanel);
+    m_keptBar->setMargin(m_keptBar->fontMetrics().height() / 3);
+    m_keptBar->setBackgroundRole(QPalette::ToolTipBase);
+    m_keptBar->setForegroundRole(QPalette::ToolTipText);
+    m_keptBar->setAutoFillBackground(true);
+    m_keptBar->hide();
+    // The page in view changes when a navigation commits: one that was refused or taken over never does.
+    connect(m_page, &QWebEnginePage::urlChanged, this, &WebBrowser::showKeptBarFor);
+    m_page->takeOver = [this](const QUrl& url) { return takeOfflineNavigation(url); };
+}
+
+bool WebBrowser::ShowOffline(const QString& address)
+{
+    const BrowserTarget target = ResolveAddress(address);
+    if (target.kind == AddressKind::Nothing)
+        return false;
+    // A page of ours, a refusal or the blank page.
+    if (target.kind != AddressKind::Page || target.url.host().isEmpty()) {
+        Navigate(address);
+        return true;
+    }
+    const FoundPage kept = findKeptCopy(target.url);
+    if (kept.page)
+        showKeptCopy(kept, OfflineReason);
+    return kept.page.has_value();
+}
+
+// Offline, a link to a kept page opens its copy, and one to any other web page a short page of
+// ours: nothing is requested. The engine's request is answered first, so the page comes after it.
+bool WebBrowser::takeOfflineNavigation(const QUrl& url)
+{
+    if (OnlineState == 1 || url.host().isEmpty())
+        return false;
+    QMetaObject::invokeMethod(
+        this,
+        [this, url] {
+            if (const FoundPage kept = findKeptCopy(url); kept.page)
+                showKeptCopy(kept, OfflineReason);
+            else
+                m_page->showOwnPage(NotKeptPage(url));
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
+// A page that the network cannot bring gives way to its kept copy, when there is one.
+void WebBrowser::showKeptCopyWhenUnreachable(const QWebEngineLoadingInfo& failed)
+{
+    if (failed.errorDomain() != QWebEngineLoadingInfo::ConnectionErrorDomain || failed.url().host().isEmpty())
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, address = failed.url()] {
+            if (const FoundPage kept = findKeptCopy(address); kept.page)
+                showKeptCopy(kept, UnreachableReason);
+        },
+        Qt::QueuedConnection);
+}
+
+void WebBrowser::showKeptCopy(const FoundPage& kept, const QString& reason)
+{
+    const QString savedOn = QLocale().toString(kept.page->saved.toLocalTime().date(), QLocale::ShortFormat);
+    const QUrl file = QUrl::fromLocalFile(kept.path);
+    m_keptBarTexts.insert(keptFileOf(file), QStringLiteral("This is a copy saved on %1. %2").arg(savedOn, reason));
+    m_page->load(file);
+}
+
+// The bar stands above a kept copy, whichever way it was reached, and above nothing else.
+void WebBrowser::showKeptBarFor(const QUrl& shown)
+{
+    const QString text = IsKeptPageFile(shown) ? m_keptBarTexts.value(keptFileOf(shown)) : QString();
+    m_keptBar->setText(text);
+    m_keptBar->setVisible(!text.isEmpty());
+}
+
+// Said after the page's title, so that the status bar keeps it.
+void WebBrowser::announceKeptCopy()
+{
+    if (isVisible() && m_keptBar->isVisibleTo(this))
+        Announce(m_keptBar->text());
 }

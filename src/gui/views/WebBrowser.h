@@ -1,16 +1,20 @@
 #pragma once
 
+#include <QHash>
 #include <QWidget>
 #include <memory>
 #include <optional>
 
 class BrowserPage;
 class FindBar;
+class QLabel;
 class QWebEngineLoadingInfo;
+class QWebEnginePage;
 class QWebEngineProfile;
 class QUrl;
 class QWebEngineView;
 struct PageColours;
+struct FoundPage;
 struct TermMatches;
 
 // The embedded web browser of the web views: a page pane with what the windows ask of it and
@@ -61,6 +65,13 @@ public:
     void setElementValue(const QString& name, const QString& value);
     void clickElement(const QString& name);
 
+    // Offline, shows what needs no network: the kept copy of a web page, with a bar above it that
+    // says when it was saved, or a page of ours. False, with nothing shown and nothing requested,
+    // for a web page that is not kept, or a blank text.
+    bool ShowOffline(const QString& address);
+    // The engine's page in the pane, for what keeps the pages it shows.
+    QWebEnginePage* page() const;
+
 signals:
     // The top-level document has finished loading (or failed to, showing an error page) at `url`.
     void DocumentComplete(const QString& url);
@@ -76,10 +87,19 @@ private:
     void announceTitle(const QUrl& loaded);
     void showContextMenu(const QPoint& where);
     void zoomTo(double factor);
+    void createKeptBar();
+    bool takeOfflineNavigation(const QUrl& url);
+    void showKeptCopyWhenUnreachable(const QWebEngineLoadingInfo& failed);
+    void showKeptCopy(const FoundPage& kept, const QString& reason);
+    void showKeptBarFor(const QUrl& shown);
+    void announceKeptCopy();
 
     std::shared_ptr<QWebEngineProfile> m_profile;
     BrowserPage* m_page;
     QWebEngineView* m_view;
     FindBar* m_findBar;
+    // Above the page while it is a kept copy: when it was saved.
+    QLabel* m_keptBar;
+    QHash<QString, QString> m_keptBarTexts; // by the kept file's path, for Back and Forward
     bool m_loading = false;
 };

@@ -4,6 +4,7 @@
 #include "core/common/SiteAddresses.h"
 #include "core/lookup/modDict.h"
 #include "core/platform/twips.h"
+#include "core/views/BrowserAddress.h"
 #include "core/views/SearchForm.h"
 #include "core/views/TermPage.h"
 #include "gui/platform/forms.h"
@@ -25,8 +26,11 @@ frmMain::frmMain()
 void frmMain::Form_Load()
 {
     Form_Resize();
-    if (!showPaneWhenOnline(WB, lblCaption))
+    if (!showPaneWhenOnline(WB, lblCaption)) {
+        // LookupValue keeps its value offline.
+        showOffline(LookupValue);
         return;
+    }
     if (LookupValue.isEmpty()) {
         LookupValue = HomePageAddress();
         WB->Navigate(LookupValue);
@@ -40,6 +44,37 @@ void frmMain::Form_Load()
 }
 
 void frmMain::Form_Resize() { fillClientArea(WB); }
+
+void frmMain::openHere(const QString& address)
+{
+    if (OnlineState == 1)
+        WB->Navigate(address);
+    else
+        showOffline(address);
+}
+
+// Nothing is requested offline: the pane shows what needs no network, and the notice stands in
+// its place for any other page. A blank address changes nothing, as it does online.
+void frmMain::showOffline(const QString& address)
+{
+    if (ResolveAddress(address).kind == AddressKind::Nothing)
+        return;
+    const bool shown = WB->ShowOffline(address);
+    WB->setVisible(shown);
+    lblCaption->setVisible(!shown);
+}
+
+void frmMain::showTermHere(const QString& term, const TermMatches& matches)
+{
+    showOwnPageHere(TermPage(term, matches, WB->OwnPageColours()));
+}
+
+void frmMain::showOwnPageHere(const QString& html)
+{
+    WB->show();
+    lblCaption->hide();
+    WB->ShowOwnPage(html);
+}
 
 void frmMain::searchHere(const QString& query)
 {
@@ -56,18 +91,18 @@ void frmMain::WB_DocumentComplete(const QString& url)
         SubmitSearchForm(*WB, Text1->text(), query);
 }
 
-void OpenInHomeView(const QString& address) { forms::form<frmMain>().WB->Navigate(address); }
+void OpenInHomeView(const QString& address) { forms::form<frmMain>().openHere(address); }
 
 void ShowInHomeView(const QString& address)
 {
     if (forms::loaded<frmMain>())
-        forms::form<frmMain>().WB->Navigate(address);
+        forms::form<frmMain>().openHere(address);
     BringHomeViewForward();
 }
 
 void OpenTermInHomeView(const QString& term, const TermMatches& matches)
 {
-    forms::form<frmMain>().WB->ShowTerm(term, matches);
+    forms::form<frmMain>().showTermHere(term, matches);
 }
 
 void ShowTermInHomeView(const QString& term, const TermMatches& matches)

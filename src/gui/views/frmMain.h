@@ -11,7 +11,8 @@ class WebBrowser;
 struct TermMatches;
 
 // The home view: the page pane in which the program shows the maker's home page at start and
-// the page of each keyword displayed. Offline, a notice stands in place of the pane.
+// the page of each keyword displayed. Offline, the pane shows the kept copies of pages and the pages
+// of ours; for any other page a notice stands in its place.
 class frmMain : public ChildWindow {
     Q_OBJECT
 public:
@@ -22,6 +23,13 @@ public:
     void Form_Resize() override;
     WebBrowser* Pane() const override { return WB; }
 
+    // Opens `address` in the pane; offline, its kept copy, or the notice when it is not kept.
+    void openHere(const QString& address);
+    // Shows the page of ours for `term`, online and offline.
+    void showTermHere(const QString& term, const TermMatches& matches);
+    // Shows a page of ours, online and offline.
+    void showOwnPageHere(const QString& html);
+
     WebBrowser* WB;
     QLabel* lblCaption;
     QLineEdit* Text1; // never shown: the search form for a search run in this pane
@@ -29,6 +37,7 @@ public:
 private:
     void WB_DocumentComplete(const QString& url);
     void searchHere(const QString& query);
+    void showOffline(const QString& address);
 
     // The query of a search waiting for the blank page to complete.
     std::optional<QString> m_pendingSearch;
