@@ -2,7 +2,10 @@
 // keeps the rest, and offline the kept copies stand in for the pages.
 
 #include "core/common/ProgramState.h"
+#include "core/fulltext/SearchResultsPage.h"
+#include "core/history/KeywordLists.h"
 #include "core/offline/KeptPages.h"
+#include "gui/fulltext/SearchDefinitions.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/offline/DefinitionFetcher.h"
 #include "gui/offline/frmKeepOffline.h"
@@ -11,6 +14,7 @@
 #include "gui/shell/MDI.h"
 #include "gui/shell/RunStartup.h"
 #include "gui/shell/StatusLine.h"
+#include "gui/views/FindBar.h"
 #include "gui/views/frmMain.h"
 #include "gui/views/WebBrowser.h"
 #include "support/Fixtures.h"
@@ -24,6 +28,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
@@ -94,6 +99,8 @@ private slots:
 
     void pageKeptAsReadIsShownOffline();
     void termPageShowsOffline();
+    void pageKeptAsReadIsFoundBySearchOffline();
+    void searchIndexIsMadeAgainFromKeptPages();
     void linkToKeptPageOpensItsCopyOffline();
     void unreachablePageShowsItsCopy();
     void oldCopyIsKeptAfresh_data();
@@ -131,6 +138,7 @@ void TestOffline::initTestCase()
 void TestOffline::init()
 {
     QDir(KeptPagesFolder()).removeRecursively();
+    QDir(KeptListsFolder() + "/search").removeRecursively();
     m_dir = std::make_unique<TempAppDir>();
     m_dir->writeDictionary({
         {"The Tower", url("/tower.html"), {}},
@@ -196,6 +204,51 @@ void TestOffline::pageKeptAsReadIsShownOffline()
     QCOMPARE(homeView().lblCaption->text(), "You must be connected to the internet in order to use this software.");
     QVERIFY(awaitEarlierRequests({&m_site}));
     QCOMPARE(m_site.requests().size(), 0);
+}
+
+// The words of a page kept as read are found by the search inside the definitions, offline too,
+// and its copy opens at them.
+void TestOffline::pageKeptAsReadIsFoundBySearchOffline()
+{
+    startProgram(1);
+    mainWindow().picLeft->DisplayKeyword("The Tower");
+    QTRY_VERIFY_WITH_TIMEOUT(keptCopyOf(url("/tower.html")), PageTimeout);
+    mainWindow().searchDefinitions->Indexer().WaitUntilIdle();
+
+    startProgram(0);
+    m_site.clearRequests();
+    mainWindow().searchDefinitions->ShowResults("changes");
+    QTRY_COMPARE_WITH_TIMEOUT(homeView().WB->LocationName(), SearchResultsTitle("changes"), PageTimeout);
+    QVERIFY(homeView().WB->isVisible());
+    QVERIFY(homeView().lblCaption->isHidden());
+
+    homeView().WB->Navigate(url("/tower.html"));
+    QTRY_COMPARE_WITH_TIMEOUT(homeView().WB->LocationName(), "The Tower", PageTimeout);
+    const FindBar& findBar = *homeView().WB->findChild<FindBar*>();
+    QTRY_COMPARE(findBar.txtFind->text(), "change");
+    QTRY_COMPARE_WITH_TIMEOUT(findBar.lblMatches->text(), "1 of 1", PageTimeout);
+    QVERIFY(awaitEarlierRequests({&m_site}));
+    QCOMPARE(m_site.requests().size(), 0);
+}
+
+// An index that is gone is made again from the kept pages, under the keywords that lead to them.
+void TestOffline::searchIndexIsMadeAgainFromKeptPages()
+{
+    const QByteArray date = "Tue, 01 Dec 2026 09:00:00 +0000";
+    writeFile(KeptPagePath(QUrl(url("/star.html"))),
+              mhtml::page(url("/star.html").toUtf8(), "Star page", date, "<p>Hope and renewal</p>"));
+    QVERIFY(QDir(KeptListsFolder() + "/search").removeRecursively());
+    startProgram(0);
+    SearchDefinitions& search = *mainWindow().searchDefinitions;
+    search.ShowResults("renewal");
+    search.Indexer().WaitUntilIdle();
+    QTRY_COMPARE(statusText(), "The search index has been rebuilt from the kept definitions.");
+
+    search.ShowResults("renewal");
+    QTRY_COMPARE_WITH_TIMEOUT(homeView().WB->LocationName(), SearchResultsTitle("renewal"), PageTimeout);
+    const SearchOutcome found = search.Indexer().Index().Search("renewal", 5);
+    QCOMPARE(found.results.size(), 1);
+    QCOMPARE(found.results.first().keyword, "The Star");
 }
 
 void TestOffline::termPageShowsOffline()
