@@ -103,7 +103,8 @@ bool finishedCleanly(QProcess& program)
 
 // Asks the program's window titled `title` to close until the program ends cleanly: a request
 // that reaches a window the program is still setting up may be lost, as a click there would be.
-bool closedCleanly(XvfbDisplay& display, const QString& title, QProcess& program)
+// Empty when it did; otherwise how it ended, for the failure's message.
+QString closedCleanly(XvfbDisplay& display, const QString& title, QProcess& program)
 {
     for (QDeadlineTimer deadline(WaitMs); !deadline.hasExpired();) {
         const auto windows = display.shownWindows(title);
@@ -112,8 +113,13 @@ bool closedCleanly(XvfbDisplay& display, const QString& title, QProcess& program
         if (program.waitForFinished(2000))
             break;
     }
-    return program.state() == QProcess::NotRunning && program.exitStatus() == QProcess::NormalExit &&
-           program.exitCode() == 0;
+    if (program.state() != QProcess::NotRunning)
+        return QStringLiteral("the program is still running");
+    if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
+        return QStringLiteral("the program ended with %1 %2")
+            .arg(program.exitStatus() == QProcess::CrashExit ? "a crash, signal or code" : "code")
+            .arg(program.exitCode());
+    return {};
 }
 
 // The window's picture once two grabs in a row agree; a null image when it never settles.
@@ -331,11 +337,12 @@ void TestStartupEndToEnd::anotherUsersPlantedCopyNeitherStopsNorHears()
     const std::unique_ptr<QProcess> program = installation.start(arguments, environment, errorFile);
     const QString shownTitle = inOwnFolder ? BoxCaption : MainCaption;
     QTRY_COMPARE_WITH_TIMEOUT(m_display->shownWindows(shownTitle).size(), 1, WaitMs);
-    QVERIFY(closedCleanly(*m_display, shownTitle, *program));
+    const QString ending = closedCleanly(*m_display, shownTitle, *program);
+    QFile saidFile(errorFile);
+    QVERIFY(saidFile.open(QIODevice::ReadOnly));
+    const QString said = QString::fromLocal8Bit(saidFile.readAll());
+    QVERIFY2(ending.isEmpty(), qPrintable(ending + ", saying: " + said));
     if (inOwnFolder) {
-        QFile saidFile(errorFile);
-        QVERIFY(saidFile.open(QIODevice::ReadOnly));
-        const QString said = QString::fromLocal8Bit(saidFile.readAll());
         QVERIFY2(said.contains(ownFolder) && said.contains("another user owns it"), qPrintable(said));
     }
 
