@@ -10,25 +10,19 @@
 
 #include "BenchData.h"
 #include "MinMax.h"
+#include "WindowBenchMain.h"
 #include "core/fulltext/Folding.h"
 #include "core/fulltext/SearchIndexer.h"
-#include "core/history/KeywordLists.h"
 #include "core/platform/runtime.h"
-#include "core/platform/settings.h"
 #include "gui/fulltext/SearchDefinitions.h"
 #include "gui/platform/forms.h"
-#include "gui/platform/modHelp.h"
-#include "gui/platform/msgbox.h"
 #include "gui/shell/MDI.h"
 #include "gui/views/frmMain.h"
 #include "gui/views/WebBrowser.h"
 #include "core/views/TermPage.h"
-#include "support/TempCacheFolder.h"
-#include "support/TempUserPlaces.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -187,21 +181,6 @@ BENCHMARK(BM_Index)->Arg(Pages)->Unit(benchmark::kMillisecond)->Iterations(1)->R
 
 int main(int argc, char** argv)
 {
-    static const TempUserPlaces places;
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    InstallMainWindow();
-    // The index, the keywords displayed and the window's size go to files of the run's own.
-    const QTemporaryDir userFiles;
-    setKeptListsFolder(userFiles.path());
-    settings::setDirectory(userFiles.path());
-    const TempCacheFolder cache;
-    runtime::setApplicationDirectory(BenchDictionaryFolder(1000));
-    msgbox::setHandler([](const msgbox::Box&) { return msgbox::vbOK; });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    UnloadAllForms();
-    return 0;
+    // The dictionary the windows read.
+    return RunWindowBenchmarks(argc, argv, [] { runtime::setApplicationDirectory(BenchDictionaryFolder(1000)); });
 }

@@ -4,23 +4,17 @@
 // The dictionaries are made once by cardivex-dict and kept under build/bench-data.
 #include "BenchData.h"
 #include "MinMax.h"
+#include "WindowBenchMain.h"
 #include "core/lookup/KeywordIndex.h"
-#include "core/history/KeywordLists.h"
 #include "core/platform/runtime.h"
-#include "core/platform/settings.h"
 #include "gui/lookup/KeywordListView.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/lookup/NearestKeywordLinks.h"
 #include "gui/platform/forms.h"
-#include "gui/platform/modHelp.h"
-#include "gui/platform/msgbox.h"
 #include "gui/shell/MDI.h"
-#include "support/TempCacheFolder.h"
-#include "support/TempUserPlaces.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -28,7 +22,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringListModel>
-#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cstring>
@@ -259,23 +252,4 @@ BENCHMARK(BM_FloorWordsOne)->Apply(sized);
 BENCHMARK(BM_FloorWordsSeveral)->Apply(sized);
 BENCHMARK(BM_FloorWordsAll)->Apply(sized);
 
-int main(int argc, char** argv)
-{
-    static const TempUserPlaces places;
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    InstallMainWindow();
-    // The keywords displayed, the window's size and the keys of the files opened go to files of the
-    // run's own, not the user's.
-    const QTemporaryDir userFiles;
-    setKeptListsFolder(userFiles.path());
-    settings::setDirectory(userFiles.path());
-    const TempCacheFolder cache;
-    msgbox::setHandler([](const msgbox::Box&) { return msgbox::vbOK; });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    UnloadAllForms();
-    return 0;
-}
+int main(int argc, char** argv) { return RunWindowBenchmarks(argc, argv); }
