@@ -14,14 +14,6 @@
 
 namespace {
 
-QStringList keywordsOf(const KeywordIndex& index, const std::vector<int>& rows)
-{
-    QStringList keywords;
-    for (int row : rows)
-        keywords << index.keyword(row);
-    return keywords;
-}
-
 // Another program's change to the file: one statement on a connection of its own, waiting as
 // a program would while a reader holds the file.
 bool changeOnTheSide(const QString& path, const char* sql)

@@ -2,20 +2,9 @@
 #include "core/lookup/KeywordIndex.h"
 #include "core/lookup/TermPageMatches.h"
 #include "support/CoreTestMain.h"
+#include "support/Fixtures.h"
 
 #include <QTest>
-
-namespace {
-
-QStringList keywordsOf(const KeywordIndex& index, const std::vector<int>& rows)
-{
-    QStringList keywords;
-    for (int row : rows)
-        keywords << index.keyword(row);
-    return keywords;
-}
-
-} // namespace
 
 class TestWordIndex : public QObject {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "support/Fixtures.h"
 
+#include "core/lookup/KeywordIndex.h"
 #include "core/platform/runtime.h"
 #include "core/platform/settings.h"
 
@@ -35,6 +36,14 @@ std::vector<DictionaryRow> rowsWithKeys(const QStringList& keys)
     for (qsizetype i = 0; i < keys.size(); ++i)
         rows.push_back({keys[i], QStringLiteral("https://example.org/%1").arg(i), QString()});
     return rows;
+}
+
+QStringList keywordsOf(const KeywordIndex& index, const std::vector<int>& rows)
+{
+    QStringList keywords;
+    for (int row : rows)
+        keywords << index.keyword(row);
+    return keywords;
 }
 
 TempSettings::TempSettings() : m_directory(m_dir.path()) {}

@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+class KeywordIndex;
+
 // The program's test seams that need no window, each as a guard that puts the real one back.
 using FakeConnectivity = Seam<&connectivity::setHandler>;
 using FakeToday = Seam<&runtime::setToday>;
@@ -46,6 +48,8 @@ void leaveInterruptedChange(const QString& path);
 
 // Rows with the given keywords, each linked to "https://example.org/<n>".
 std::vector<DictionaryRow> rowsWithKeys(const QStringList& keys);
+// The keywords of `rows` of an index, in their order.
+QStringList keywordsOf(const KeywordIndex& index, const std::vector<int>& rows);
 
 // An environment variable set for one test (unset, for a null value), as it was afterwards.
 class EnvironmentVariable {
