@@ -3,12 +3,15 @@
 #include "core/platform/connectivity.h"
 #include "gui/platform/forms.h"
 #include "gui/platform/modHelp.h"
+#include "gui/platform/shell.h"
 #include "support/Fixtures.h"
 #include "support/TestMain.h"
 #include "support/WindowFixtures.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <optional>
 
 namespace {
 
@@ -36,6 +39,8 @@ private slots:
     void checkOnlineKeepsOnlyExactlyOne_data();
     void checkOnlineKeepsOnlyExactlyOne();
     void unloadAllFormsUnloadsEachOnceAndEnds();
+    void withNoBrowserTheBoxHoldsTheAddress_data();
+    void withNoBrowserTheBoxHoldsTheAddress();
 };
 
 void TestLinks::homePageIsTheBareSiteAddress()
@@ -110,6 +115,33 @@ void TestLinks::unloadAllFormsUnloadsEachOnceAndEnds()
     QCOMPARE(CountedForm<2>::unloads, 1);
     QCOMPARE(CountedForm<3>::unloads, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestLinks::withNoBrowserTheBoxHoldsTheAddress_data()
+{
+    QTest::addColumn<bool>("realOpener");
+    QTest::newRow("the opener finds none") << false;
+    QTest::newRow("nothing to start on the PATH") << true;
+}
+
+void TestLinks::withNoBrowserTheBoxHoldsTheAddress()
+{
+    QFETCH(bool, realOpener);
+    QTemporaryDir emptyFolder;
+    EnvironmentVariable path("PATH", emptyFolder.path().toUtf8());
+    EnvironmentVariable browser("BROWSER", QByteArray());
+    EnvironmentVariable defaultBrowser("DEFAULT_BROWSER", QByteArray());
+    FakeMessageBoxes boxes;
+    std::optional<FakeShell> shell;
+    if (!realOpener) {
+        shell.emplace();
+        shell->removeBrowser();
+    }
+
+    OpenOnlineHelp();
+
+    QCOMPARE(boxes.prompts(), QStringList(shell::noBrowserMessage(OnlineHelpAddress())));
+    QVERIFY(boxes.prompts().first().endsWith(OnlineHelpAddress()));
 }
 
 CARDIVEX_GUI_TEST_MAIN(TestLinks)

@@ -31,7 +31,15 @@ QStringList FakeMessageBoxes::prompts() const
     return prompts;
 }
 
-FakeShell::FakeShell() : m_handler([this](const QString& address) { m_opened << address; }) {}
+FakeShell::FakeShell()
+    : m_handler([this](const QString& address) {
+          if (m_browserMissing)
+              return false;
+          m_opened << address;
+          return true;
+      })
+{
+}
 
 int runUntilProgramEnds(const std::function<void()>& start)
 {

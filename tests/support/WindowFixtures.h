@@ -36,14 +36,17 @@ private:
     Seam<&msgbox::setHandler> m_handler;
 };
 
-// Records the pages the program opens in the default browser instead of opening them.
+// Records the pages the program opens in the default browser instead of opening them, or, once
+// told so, finds no browser to open them with.
 class FakeShell {
 public:
     FakeShell();
     const QStringList& opened() const { return m_opened; }
+    void removeBrowser() { m_browserMissing = true; }
 
 private:
     QStringList m_opened;
+    bool m_browserMissing = false;
     Seam<&shell::setHandler> m_handler;
 };
 

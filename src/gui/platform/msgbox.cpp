@@ -14,6 +14,8 @@ int showReal(const Box& box)
                         QApplication::activeWindow());
     // A lone carriage return separates the lines of the program's messages.
     message.setText(QString(box.prompt).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    // An address or a reason in a box is there to be copied.
+    message.setTextInteractionFlags(Qt::TextSelectableByMouse);
     if ((box.flags & 7) == vbYesNo) {
         message.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         message.setDefaultButton(QMessageBox::Yes);

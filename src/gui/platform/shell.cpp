@@ -1,5 +1,7 @@
 #include "gui/platform/shell.h"
 
+#include "gui/platform/msgbox.h"
+
 #include <QDesktopServices>
 #include <QUrl>
 
@@ -8,12 +10,18 @@ namespace {
 Handler installed;
 } // namespace
 
+QString noBrowserMessage(const QString& address)
+{
+    return QStringLiteral("No web browser could be opened for this page.\r"
+                          "To read it, copy its address into a browser:\r") +
+           address;
+}
+
 void openUrl(const QString& address)
 {
-    if (installed)
-        installed(address);
-    else
-        QDesktopServices::openUrl(QUrl(address));
+    const bool opened = installed ? installed(address) : QDesktopServices::openUrl(QUrl(address));
+    if (!opened)
+        msgbox::MsgBox(noBrowserMessage(address), msgbox::vbInformation);
 }
 
 Handler setHandler(Handler handler) { return std::exchange(installed, std::move(handler)); }
