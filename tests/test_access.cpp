@@ -257,13 +257,19 @@ void TestAccess::readsYesNoAndDates()
     AccessTable table;
     const Status read = ReadAccessTable(path, "events", table);
     QVERIFY2(read.ok(), qPrintable(read.error()));
-    using Row = std::vector<std::optional<QString>>;
-    QCOMPARE(table.rows, (std::vector<Row>{{"1", "1974-09-21T13:45:00", "Reading"}, {"0", std::nullopt, "Spread"}}));
+    QStringList rows;
+    for (const auto& row : table.rows) {
+        QStringList values;
+        for (const auto& value : row)
+            values << value.value_or("<null>");
+        rows << values.join('|');
+    }
+    QCOMPARE(rows, (QStringList{"1|1974-09-21T13:45:00|Reading", "0|<null>|Spread"}));
 }
 
 void TestAccess::writesDatesInIso8601_data()
 {
-    QTest::addColumn<double>("days"); // since 1899-12-30
+    QTest::addColumn<double>("days");  // since 1899-12-30
     QTest::addColumn<QString>("text"); // empty: no date
 
     QTest::newRow("a whole day has no time") << 27293.0 << "1974-09-21";
