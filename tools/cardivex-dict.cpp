@@ -3,14 +3,14 @@
 
 #include "Csv.h"
 #include "InputFile.h"
+#include "InspectCommands.h"
+#include "Invocation.h"
 #include "LinkCheck.h"
 #include "OutputFile.h"
-#include "TableList.h"
 
 #include "core/access/AccessFile.h"
 #include "core/dictionary/DictionaryFile.h"
 #include "core/dictionary/modDB.h"
-#include "core/update/DictionaryMerge.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -89,28 +89,6 @@ http(s) address, and make the file all the same.
 Exit status: 0 on success, 1 when the work fails, 2 on a usage error.
 )";
 
-const QString NamesOption = QStringLiteral("--names");
-const QString OutOption = QStringLiteral("--out");
-const QString ReplaceOption = QStringLiteral("--replace");
-const QString ParallelOption = QStringLiteral("--parallel");
-const QString TimeoutOption = QStringLiteral("--timeout");
-const QString SlowOption = QStringLiteral("--slow");
-const QString TableOption = QStringLiteral("--table");
-const QString TimeLimitOption = QStringLiteral("--time-limit");
-
-struct Invocation {
-    QStringList operands;
-    QString inputName;              // what messages call the first operand's file
-    QHash<QString, QString> values; // option -> value, for the options that take one
-    bool replace = false;
-
-    std::optional<QString> value(const QString& option) const
-    {
-        const auto found = values.constFind(option);
-        return found == values.constEnd() ? std::nullopt : std::optional<QString>(*found);
-    }
-};
-
 struct Command {
     QString name;
     QString synopsis;
@@ -118,11 +96,6 @@ struct Command {
     QStringList options;
     Status (*run)(const Invocation&);
 };
-
-void printLine(FILE* stream, const QString& text)
-{
-    std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stream);
-}
 
 Status readCsvRows(const QString& path, std::vector<DictionaryRow>& rows)
 {
@@ -152,11 +125,6 @@ void warnAboutRows(const QString& csv, const std::vector<DictionaryRow>& rows)
 Status writeRows(const Invocation& invocation, const std::vector<DictionaryRow>& rows)
 {
     return WriteDictionaryOutput(invocation.operands[1], invocation.replace, rows);
-}
-
-Status prepareInput(const Invocation& invocation)
-{
-    return PrepareInputFile(invocation.operands[0], invocation.inputName, invocation.value(TimeLimitOption));
 }
 
 // Reads the CSV before touching the output, so a bad CSV never costs an existing file.
@@ -227,93 +195,6 @@ Status runDump(const Invocation& invocation)
     if (Status read = dumpCsv(invocation, csv); !read)
         return read;
     return WriteTextOutput(invocation.value(OutOption), csv);
-}
-
-// The program's own verdict on the file as an update file, with its reason.
-QString updateFileVerdictText(const UpdateFileVerdict& verdict)
-{
-    switch (verdict.refusal().value_or(MergeOutcome::Merged)) {
-    case MergeOutcome::NothingToUpdate:
-        return QStringLiteral("no (no rows)");
-    case MergeOutcome::WrongFile:
-        if (!verdict.hasMarkerColumn)
-            return QStringLiteral("no (no Names column)");
-        return QStringLiteral("no (rows without the marker: %1)").arg(verdict.rows - verdict.markedRows);
-    default:
-        return QStringLiteral("yes (every row carries the marker)");
-    }
-}
-
-QString passwordText(AccessPassword password)
-{
-    switch (password) {
-    case AccessPassword::None:
-        return QStringLiteral("none (opens with any)");
-    case AccessPassword::Product:
-        return QStringLiteral("the dictionary's");
-    case AccessPassword::Other:
-        break;
-    }
-    return QStringLiteral("another (the program refuses the file)");
-}
-
-// The format and the password, then what the program reads from table tarot: the rows of the
-// dictionary the import makes, whose Names column is always there.
-Status checkAccess(const QString& path)
-{
-    AccessHeader header;
-    if (Status read = ReadAccessFileHeader(path, header); !read)
-        return read;
-    printLine(stdout, QStringLiteral("format: Access, ") + JetFormatName(header.format));
-    printLine(stdout, QStringLiteral("database password: ") + passwordText(ClassifyAccessPassword(header.password)));
-    AccessTable table;
-    if (Status read = ReadAccessTable(path, QStringLiteral("tarot"), table); !read)
-        return read;
-    std::vector<DictionaryRow> rows;
-    if (Status read = ReadAccessDictionary(path, rows); !read)
-        return read;
-    UpdateFileVerdict verdict;
-    verdict.hasMarkerColumn = true;
-    verdict.rows = qsizetype(rows.size());
-    verdict.markedRows =
-        std::count_if(rows.begin(), rows.end(), [](const auto& row) { return row.Names == UpdateMarker; });
-    printLine(stdout, QStringLiteral("table tarot: present"));
-    printLine(stdout, QStringLiteral("columns: ") + table.columns.join(QLatin1String(", ")));
-    printLine(stdout, QStringLiteral("rows: %1").arg(verdict.rows));
-    printLine(stdout, QStringLiteral("rows marked \"%1\": %2").arg(UpdateMarker).arg(verdict.markedRows));
-    printLine(stdout, QStringLiteral("update file: ") + updateFileVerdictText(verdict));
-    return Status::success();
-}
-
-Status runCheck(const Invocation& invocation)
-{
-    if (Status ready = prepareInput(invocation); !ready)
-        return ready;
-    if (IsAccessFile(invocation.operands[0]))
-        return checkAccess(invocation.operands[0]);
-    Dictionary dictionary;
-    if (Status opened = OpenDictionary(dictionary, invocation.operands[0], OpenMode::ReadOnly); !opened)
-        return opened;
-    Recordset& rows = *dictionary.rows;
-    const UpdateFileVerdict verdict = JudgeUpdateFile(rows);
-    printLine(stdout, QStringLiteral("table tarot: present"));
-    printLine(stdout, QStringLiteral("columns: ") + rows.columns().join(QLatin1String(", ")));
-    printLine(stdout, QStringLiteral("rows: %1").arg(rows.RecordCount()));
-    printLine(stdout, QStringLiteral("rows marked \"%1\": %2").arg(UpdateMarker).arg(verdict.markedRows));
-    printLine(stdout, QStringLiteral("update file: ") + updateFileVerdictText(verdict));
-    return Status::success();
-}
-
-Status runTables(const Invocation& invocation)
-{
-    if (Status ready = prepareInput(invocation); !ready)
-        return ready;
-    QStringList tables;
-    if (Status listed = ListTables(invocation.operands[0], tables); !listed)
-        return listed;
-    for (const QString& table : tables)
-        printLine(stdout, table);
-    return Status::success();
 }
 
 // A named file is CSV by its name; standard input is a file of ours when it opens as one.
