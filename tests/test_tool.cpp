@@ -121,6 +121,11 @@ const QByteArray AwkwardDump = "Key,Link,Names\n"
                                "\"Suit (cards), \"\"the four\"\"\",https://example.org/suit,\n"
                                "\"Éliphas\nLévi\",https://example.org/levi,\n";
 
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
 QString accessFixture(const QString& name) { return QStringLiteral(ACCESS_FIXTURES "/") + name; }
 
 // Makes at `target` a file of the kind a check case names; for "missing" it makes none. A kind
@@ -212,11 +217,6 @@ QString TestTool::temporaryFolder() const
     const QString folder = path("tmp");
     QDir().mkpath(folder);
     return folder;
-}
-
-QStringList entriesOf(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 void TestTool::parsesCsv_data()

@@ -46,8 +46,8 @@ Status checkAccess(const QString& path)
     AccessHeader header;
     if (Status read = ReadAccessFileHeader(path, header); !read)
         return read;
-    printLine(stdout, QStringLiteral("format: Access, ") + JetFormatName(header.format));
-    printLine(stdout, QStringLiteral("database password: ") + passwordText(ClassifyAccessPassword(header.password)));
+    PrintLine(stdout, QStringLiteral("format: Access, ") + JetFormatName(header.format));
+    PrintLine(stdout, QStringLiteral("database password: ") + passwordText(ClassifyAccessPassword(header.password)));
     AccessTable table;
     if (Status read = ReadAccessTable(path, QStringLiteral("tarot"), table); !read)
         return read;
@@ -59,11 +59,11 @@ Status checkAccess(const QString& path)
     verdict.rows = qsizetype(rows.size());
     verdict.markedRows =
         std::count_if(rows.begin(), rows.end(), [](const auto& row) { return row.Names == UpdateMarker; });
-    printLine(stdout, QStringLiteral("table tarot: present"));
-    printLine(stdout, QStringLiteral("columns: ") + table.columns.join(QLatin1String(", ")));
-    printLine(stdout, QStringLiteral("rows: %1").arg(verdict.rows));
-    printLine(stdout, QStringLiteral("rows marked \"%1\": %2").arg(UpdateMarker).arg(verdict.markedRows));
-    printLine(stdout, QStringLiteral("update file: ") + updateFileVerdictText(verdict));
+    PrintLine(stdout, QStringLiteral("table tarot: present"));
+    PrintLine(stdout, QStringLiteral("columns: ") + table.columns.join(QLatin1String(", ")));
+    PrintLine(stdout, QStringLiteral("rows: %1").arg(verdict.rows));
+    PrintLine(stdout, QStringLiteral("rows marked \"%1\": %2").arg(UpdateMarker).arg(verdict.markedRows));
+    PrintLine(stdout, QStringLiteral("update file: ") + updateFileVerdictText(verdict));
     return Status::success();
 }
 
@@ -71,7 +71,7 @@ Status checkAccess(const QString& path)
 
 Status runCheck(const Invocation& invocation)
 {
-    if (Status ready = prepareInput(invocation); !ready)
+    if (Status ready = PrepareCommandInput(invocation); !ready)
         return ready;
     if (IsAccessFile(invocation.operands[0]))
         return checkAccess(invocation.operands[0]);
@@ -80,22 +80,22 @@ Status runCheck(const Invocation& invocation)
         return opened;
     Recordset& rows = *dictionary.rows;
     const UpdateFileVerdict verdict = JudgeUpdateFile(rows);
-    printLine(stdout, QStringLiteral("table tarot: present"));
-    printLine(stdout, QStringLiteral("columns: ") + rows.columns().join(QLatin1String(", ")));
-    printLine(stdout, QStringLiteral("rows: %1").arg(rows.RecordCount()));
-    printLine(stdout, QStringLiteral("rows marked \"%1\": %2").arg(UpdateMarker).arg(verdict.markedRows));
-    printLine(stdout, QStringLiteral("update file: ") + updateFileVerdictText(verdict));
+    PrintLine(stdout, QStringLiteral("table tarot: present"));
+    PrintLine(stdout, QStringLiteral("columns: ") + rows.columns().join(QLatin1String(", ")));
+    PrintLine(stdout, QStringLiteral("rows: %1").arg(rows.RecordCount()));
+    PrintLine(stdout, QStringLiteral("rows marked \"%1\": %2").arg(UpdateMarker).arg(verdict.markedRows));
+    PrintLine(stdout, QStringLiteral("update file: ") + updateFileVerdictText(verdict));
     return Status::success();
 }
 
 Status runTables(const Invocation& invocation)
 {
-    if (Status ready = prepareInput(invocation); !ready)
+    if (Status ready = PrepareCommandInput(invocation); !ready)
         return ready;
     QStringList tables;
     if (Status listed = ListTables(invocation.operands[0], tables); !listed)
         return listed;
     for (const QString& table : tables)
-        printLine(stdout, table);
+        PrintLine(stdout, table);
     return Status::success();
 }

@@ -34,7 +34,7 @@ struct Invocation {
 };
 
 // `text` and a line break, in the locale's encoding.
-void printLine(FILE* stream, const QString& text);
+void PrintLine(FILE* stream, const QString& text);
 
 // Readies the first operand's file for reading, under the limits of an Access file when it is one.
-Status prepareInput(const Invocation& invocation);
+Status PrepareCommandInput(const Invocation& invocation);

@@ -114,17 +114,12 @@ void warnAboutRows(const QString& csv, const std::vector<DictionaryRow>& rows)
     for (size_t i = 0; i < rows.size(); ++i) {
         const QString where = QStringLiteral("cardivex-dict: warning: %1: row %2: ").arg(csv).arg(i + 1);
         if (!rows[i].Key || rows[i].Key->trimmed().isEmpty())
-            printLine(stderr, where + QStringLiteral("empty Key"));
+            PrintLine(stderr, where + QStringLiteral("empty Key"));
         if (!IsWebAddress(rows[i].Link.value_or(QString())))
-            printLine(
+            PrintLine(
                 stderr,
                 where + QStringLiteral("Link \"%1\" is not an http(s) address").arg(rows[i].Link.value_or(QString())));
     }
-}
-
-Status writeRows(const Invocation& invocation, const std::vector<DictionaryRow>& rows)
-{
-    return WriteDictionaryOutput(invocation.operands[1], invocation.replace, rows);
 }
 
 // Reads the CSV before touching the output, so a bad CSV never costs an existing file.
@@ -138,7 +133,7 @@ Status makeFile(const Invocation& invocation, const std::optional<QString>& name
         for (DictionaryRow& row : rows)
             row.Names = names;
     }
-    return writeRows(invocation, rows);
+    return WriteDictionaryOutput(invocation.operands[1], invocation.replace, rows);
 }
 
 Status notAccess(const QString& path)
@@ -152,14 +147,14 @@ Status notAccess(const QString& path)
 Status runImport(const Invocation& invocation)
 {
     const QString& source = invocation.operands[0];
-    if (Status ready = prepareInput(invocation); !ready)
+    if (Status ready = PrepareCommandInput(invocation); !ready)
         return ready;
     if (!IsAccessFile(source))
         return notAccess(source);
     std::vector<DictionaryRow> rows;
     if (Status read = ReadAccessDictionary(source, rows); !read)
         return read;
-    return writeRows(invocation, rows);
+    return WriteDictionaryOutput(invocation.operands[1], invocation.replace, rows);
 }
 
 Status runMake(const Invocation& invocation) { return makeFile(invocation, invocation.value(NamesOption)); }
@@ -170,7 +165,7 @@ Status runUpdate(const Invocation& invocation) { return makeFile(invocation, Upd
 Status dumpCsv(const Invocation& invocation, QByteArray& csv)
 {
     const QString& path = invocation.operands[0];
-    if (Status ready = prepareInput(invocation); !ready)
+    if (Status ready = PrepareCommandInput(invocation); !ready)
         return ready;
     const std::optional<QString> table = invocation.value(TableOption);
     if (table) {
@@ -249,7 +244,7 @@ Status runLinks(const Invocation& invocation)
         std::fputs("\n", stderr);
     const LinkReport report = ReportLinks(results, slowSeconds);
     for (const QString& line : report.lines)
-        printLine(stdout, line);
+        PrintLine(stdout, line);
     if (report.dead > 0)
         return Status::failure(QStringLiteral("dead links found"));
     return Status::success();
@@ -336,7 +331,7 @@ Status parseArguments(const Command& command, const QStringList& arguments, Invo
 
 int usageError(const QString& message)
 {
-    printLine(stderr, QStringLiteral("cardivex-dict: %1 (see cardivex-dict --help)").arg(message));
+    PrintLine(stderr, QStringLiteral("cardivex-dict: %1 (see cardivex-dict --help)").arg(message));
     return ExitUsage;
 }
 
@@ -370,7 +365,7 @@ int main(int argc, char** argv)
         done = input.named(command->run(invocation));
     }
     if (!done) {
-        printLine(stderr, QStringLiteral("cardivex-dict: ") + done.error());
+        PrintLine(stderr, QStringLiteral("cardivex-dict: ") + done.error());
         return ExitFailure;
     }
     return 0;
