@@ -770,6 +770,9 @@ void TestTool::neverWritesHalfAFile_data()
     QTest::newRow("a CSV to a full standard output")
         << QStringList{"dump", "%ours"} << true
         << "cardivex-dict: the CSV cannot be written to standard output: No space left on device";
+    QTest::newRow("a report to a full standard output")
+        << QStringList{"tables", "%ours"} << true
+        << "cardivex-dict: the report cannot be written to standard output: No space left on device";
 }
 
 // A write that fails is a failure: the earlier file stays as it was, and nothing is left behind.

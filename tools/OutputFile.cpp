@@ -18,7 +18,7 @@ Status writeStandardOutput(const QByteArray& bytes, const QString& what)
 {
     errno = 0;
     if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout) == size_t(bytes.size()) &&
-        std::fflush(stdout) == 0)
+        std::fflush(stdout) == 0 && !std::ferror(stdout))
         return Status::success();
     const QString reason = errno ? QString::fromLocal8Bit(std::strerror(errno)) : QStringLiteral("a write failed");
     return Status::failure(QStringLiteral("%1 cannot be written to standard output: %2").arg(what, reason));
@@ -62,3 +62,5 @@ Status WriteDictionaryOutput(const QString& out, bool replace, const std::vector
     // Whole or not at all: a file that cannot be finished leaves the earlier one as it was.
     return CreateDictionaryFile(out, rows, layout);
 }
+
+Status FinishStandardOutput() { return writeStandardOutput(QByteArray(), QStringLiteral("the report")); }

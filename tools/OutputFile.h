@@ -18,3 +18,6 @@ Status WriteTextOutput(const std::optional<QString>& out, const QByteArray& text
 // A new dictionary file holding `rows` at `out`, which must not exist unless `replace`; for "-",
 // the file is made in a private temporary folder first, then copied to standard output.
 Status WriteDictionaryOutput(const QString& out, bool replace, const std::vector<DictionaryRow>& rows);
+
+// Flushes what the command printed: a report that never reached standard output is a failure too.
+Status FinishStandardOutput();

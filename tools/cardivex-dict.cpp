@@ -364,6 +364,8 @@ int main(int argc, char** argv)
         invocation.inputName = input.name();
         done = input.named(command->run(invocation));
     }
+    if (done)
+        done = FinishStandardOutput();
     if (!done) {
         PrintLine(stderr, QStringLiteral("cardivex-dict: ") + done.error());
         return ExitFailure;
