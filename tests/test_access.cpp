@@ -79,6 +79,10 @@ private slots:
     void refusesDamagedFiles_data();
     void refusesDamagedFiles();
     void readsAnyTable();
+    void readsYesNoAndDates_data();
+    void readsYesNoAndDates();
+    void writesDatesInIso8601_data();
+    void writesDatesInIso8601();
     void childFailuresAreUnreadableFiles_data();
     void childFailuresAreUnreadableFiles();
 };
@@ -227,6 +231,67 @@ void TestAccess::readsAnyTable()
     QCOMPARE(cards.columns, (QStringList{"Name", "Meaning"}));
     QCOMPARE(cards.rows.size(), size_t(2));
     QCOMPARE(cards.rows[1][1], std::nullopt);
+}
+
+void TestAccess::readsYesNoAndDates_data()
+{
+    QTest::addColumn<access_writer::Jet>("format");
+    QTest::newRow("Jet 3") << access_writer::Jet::Three;
+    QTest::newRow("Jet 4") << access_writer::Jet::Four;
+}
+
+// A No is 0, not NULL: the value is the bit that marks NULL in other columns.
+void TestAccess::readsYesNoAndDates()
+{
+    QFETCH(access_writer::Jet, format);
+    using access_writer::ColumnType;
+    const access_writer::Table events{QStringLiteral("events"),
+                                      {{QStringLiteral("Done"), ColumnType::Boolean},
+                                       {QStringLiteral("When"), ColumnType::DateTime},
+                                       {QStringLiteral("Name"), ColumnType::Text}},
+                                      {{"1", "27293.5729166667", "Reading"}, {"0", std::nullopt, "Spread"}}};
+    QTemporaryDir dir;
+    const QString path = dir.filePath("events.mdb");
+    QVERIFY(writeFile(path, accessFile({format, {}, 0, 36526.25, {events}})));
+
+    AccessTable table;
+    const Status read = ReadAccessTable(path, "events", table);
+    QVERIFY2(read.ok(), qPrintable(read.error()));
+    QStringList rows;
+    for (const auto& row : table.rows) {
+        QStringList values;
+        for (const auto& value : row)
+            values << value.value_or("<null>");
+        rows << values.join('|');
+    }
+    QCOMPARE(rows, (QStringList{"1|1974-09-21T13:45:00|Reading", "0|<null>|Spread"}));
+}
+
+void TestAccess::writesDatesInIso8601_data()
+{
+    QTest::addColumn<double>("days");  // since 1899-12-30
+    QTest::addColumn<QString>("text"); // empty: no date
+
+    QTest::newRow("a whole day has no time") << 27293.0 << "1974-09-21";
+    QTest::newRow("a time to the second") << 27293 + 49500.0 / 86400 << "1974-09-21T13:45:00";
+    QTest::newRow("the first day") << 0.0 << "1899-12-30";
+    QTest::newRow("a time on the first day") << 0.5 << "1899-12-30T12:00:00";
+    QTest::newRow("a day before it counts its time forward") << -1.25 << "1899-12-29T06:00:00";
+    QTest::newRow("a fraction of a second rounds") << 27293 + 59.6 / 86400 << "1974-09-21T00:01:00";
+    QTest::newRow("the last half second rounds to the next day") << 27293 + 86399.6 / 86400 << "1974-09-22";
+    QTest::newRow("the year 100") << -657434.0 << "0100-01-01";
+    QTest::newRow("the last second of 9999") << 2958465 + 86399.0 / 86400 << "9999-12-31T23:59:59";
+    QTest::newRow("before the year 100") << -657434.5 - 1 << "";
+    QTest::newRow("past 9999") << 2958466.0 << "";
+    QTest::newRow("not a number") << std::nan("") << "";
+    QTest::newRow("infinite") << HUGE_VAL << "";
+}
+
+void TestAccess::writesDatesInIso8601()
+{
+    QFETCH(double, days);
+    QFETCH(QString, text);
+    QCOMPARE(AccessDateText(days).value_or(QString()), text);
 }
 
 void TestAccess::childFailuresAreUnreadableFiles_data()

@@ -4,6 +4,7 @@
 #include "Csv.h"
 #include "support/CoreTestMain.h"
 #include "support/HttpServer.h"
+#include "support/SmallDisk.h"
 
 #include "core/dictionary/DictionaryFile.h"
 #include "core/dictionary/modDB.h"
@@ -43,10 +44,26 @@ struct ToolRun {
     QByteArray err;
 };
 
-ToolRun runTool(const QStringList& arguments)
+// What a run of the tool reads and where it keeps its temporary files, when not as the test's own.
+struct ToolSetting {
+    QByteArray input;
+    QString temporaryFolder; // TMPDIR
+    QString outputFile;      // standard output goes there in place of the run's `out`
+};
+
+ToolRun runTool(const QStringList& arguments, const ToolSetting& setting = {})
 {
     QProcess process;
+    if (!setting.temporaryFolder.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), setting.temporaryFolder);
+        process.setProcessEnvironment(environment);
+    }
+    if (!setting.outputFile.isEmpty())
+        process.setStandardOutputFile(setting.outputFile);
     process.start(QStringLiteral(CARDIVEX_DICT_PATH), arguments);
+    process.write(setting.input);
+    process.closeWriteChannel();
     ToolRun run;
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
         return run;
@@ -103,6 +120,11 @@ const QByteArray AwkwardDump = "Key,Link,Names\n"
                                "Königrufen,https://example.org/K%C3%B6nigrufen,\n"
                                "\"Suit (cards), \"\"the four\"\"\",https://example.org/suit,\n"
                                "\"Éliphas\nLévi\",https://example.org/levi,\n";
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
 
 QString accessFixture(const QString& name) { return QStringLiteral(ACCESS_FIXTURES "/") + name; }
 
@@ -165,6 +187,12 @@ private slots:
     void endsOnALoopingAccessFile();
     void readsOnlyRegularFiles_data();
     void readsOnlyRegularFiles();
+    void listsTables_data();
+    void listsTables();
+    void readsStandardInputAndWritesStandardOutput_data();
+    void readsStandardInputAndWritesStandardOutput();
+    void neverWritesHalfAFile_data();
+    void neverWritesHalfAFile();
 
     void linksReport_data();
     void linksReport();
@@ -172,6 +200,8 @@ private slots:
 
 private:
     QString path(const QString& name) const { return m_dir->filePath(name); }
+    // A folder for the tool's temporary files, which must be empty once it ends.
+    QString temporaryFolder() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
 };
@@ -180,6 +210,13 @@ void TestTool::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+}
+
+QString TestTool::temporaryFolder() const
+{
+    const QString folder = path("tmp");
+    QDir().mkpath(folder);
+    return folder;
 }
 
 void TestTool::parsesCsv_data()
@@ -546,6 +583,18 @@ void TestTool::endsOnALoopingAccessFile_data()
     QTest::newRow("check, a loop that does neither")
         << QStringList{"check", "%f", "--time-limit", "2"} << LibmdbLoop::Silent
         << "reading it took more than 2 seconds of processor time, so it was stopped.";
+    const QString oneSecond = "reading it took more than 1 seconds of processor time, so it was stopped.";
+    QTest::newRow("import, --time-limit")
+        << QStringList{"import", "%f", "%o", "--time-limit", "1"} << LibmdbLoop::Silent << oneSecond;
+    QTest::newRow("dump, --time-limit") << QStringList{"dump", "%f", "--time-limit", "1"} << LibmdbLoop::Silent
+                                        << oneSecond;
+    QTest::newRow("tables, --time-limit")
+        << QStringList{"tables", "%f", "--time-limit", "1"} << LibmdbLoop::Silent << oneSecond;
+    QTest::newRow("dump --table, --time-limit")
+        << QStringList{"dump", "%f", "--table", "cards", "--time-limit", "1"} << LibmdbLoop::Silent << oneSecond;
+    // Its temporary copy must go all the same.
+    QTest::newRow("import from standard input, --time-limit")
+        << QStringList{"import", "-", "%o", "--time-limit", "1"} << LibmdbLoop::Silent << oneSecond;
 }
 
 // libmdb loops for ever on these files; the tool stops itself, says why, and writes nothing.
@@ -555,19 +604,22 @@ void TestTool::endsOnALoopingAccessFile()
     QFETCH(LibmdbLoop, loop);
     QFETCH(QString, reason);
     SKIP_MEMORY_LOOP_UNDER_SANITIZER(loop == LibmdbLoop::Memory);
-    QVERIFY(writeFile(path("loop.mdb"), LoopingAccessFile(loop)));
+    const QByteArray looping = LoopingAccessFile(loop);
+    QVERIFY(writeFile(path("loop.mdb"), looping));
+    const bool fromStandardInput = arguments.contains("-");
     arguments.replaceInStrings("%f", path("loop.mdb")).replaceInStrings("%o", path("out.dll"));
 
     QElapsedTimer clock;
     clock.start();
-    const ToolRun run = runTool(arguments);
+    const ToolRun run = runTool(arguments, {fromStandardInput ? looping : QByteArray(), temporaryFolder(), QString()});
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(clock.elapsed() < 20000, "each limit is reached within seconds");
     QVERIFY2(run.err.size() < 2 * 1024 * 1024, "the warnings are capped");
     const QStringList lines = QString::fromLocal8Bit(run.err).split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.last(),
-             QStringLiteral("cardivex-dict: The file \"%1\" cannot be read: %2").arg(path("loop.mdb"), reason));
+    const QString name = fromStandardInput ? QStringLiteral("standard input") : path("loop.mdb");
+    QCOMPARE(lines.last(), QStringLiteral("cardivex-dict: The file \"%1\" cannot be read: %2").arg(name, reason));
     QVERIFY(!QFile::exists(path("out.dll")));
+    QCOMPARE(entriesOf(temporaryFolder()), QStringList());
 }
 
 void TestTool::readsOnlyRegularFiles_data()
@@ -592,6 +644,168 @@ void TestTool::readsOnlyRegularFiles()
         QCOMPARE(QString::fromLocal8Bit(run.err).trimmed(),
                  QStringLiteral("cardivex-dict: The file \"%1\" cannot be read: %2").arg(input, reason));
     }
+}
+
+void TestTool::listsTables_data()
+{
+    QTest::addColumn<QString>("kind"); // as makeFileOfKind makes it
+    QTest::addColumn<bool>("onStandardInput");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("output"); // the list, or words of the error
+
+    QTest::newRow("a dictionary") << "dictionary" << false << 0 << "tarot\n";
+    QTest::newRow("a file of ours with another table") << "other table" << false << 0 << "tarots\n";
+    QTest::newRow("an Access file") << "jet4.mdb" << false << 0 << "tarot\ncards\n";
+    QTest::newRow("a Jet 3 file") << "jet3.mdb" << false << 0 << "tarot\n";
+    QTest::newRow("a dictionary on standard input") << "dictionary" << true << 0 << "tarot\n";
+    QTest::newRow("an Access file on standard input") << "jet4.mdb" << true << 0 << "tarot\ncards\n";
+    QTest::newRow("another password") << "jet4-other-password.mdb" << false << 1 << "another database password";
+    QTest::newRow("another password, on standard input")
+        << "jet4-other-password.mdb" << true << 1
+        << "The file \"standard input\" cannot be read: it has another database password";
+    QTest::newRow("another password, ours") << "wrong password" << false << 1 << "cannot be read";
+    QTest::newRow("no dictionary") << "plain text" << false << 1 << "cannot be read";
+    QTest::newRow("missing") << "missing" << false << 1 << "does not exist";
+}
+
+void TestTool::listsTables()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, onStandardInput);
+    QFETCH(int, exitCode);
+    QFETCH(QString, output);
+    const QString file = path("file");
+    QVERIFY(makeFileOfKind(kind, file));
+
+    const ToolRun run = runTool({"tables", onStandardInput ? "-" : file},
+                                {onStandardInput ? readFile(file) : QByteArray(), temporaryFolder(), QString()});
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode == 0)
+        QCOMPARE(QString::fromUtf8(run.out), output);
+    else
+        QVERIFY2(QString::fromUtf8(run.err).contains(output), run.err.constData());
+    QCOMPARE(entriesOf(temporaryFolder()), QStringList());
+}
+
+void TestTool::readsStandardInputAndWritesStandardOutput_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // %csv, %ours (a dictionary), %mdb (jet4.mdb), %o (a new file)
+    QTest::addColumn<QString>("input");         // which of them standard input carries, or empty
+    QTest::addColumn<QString>("result");        // "dictionary out", "dictionary in %o" or "CSV out"
+    QTest::addColumn<QStringList>("rows");
+
+    std::vector<DictionaryRow> awkward;
+    QVERIFY(ParseDictionaryCsv(AwkwardCsv, awkward));
+    const QStringList csvRows = describe(awkward);
+    QStringList marked = csvRows;
+    marked.replaceInStrings(QRegularExpression("<null>$"), UpdateMarker);
+    QStringList tarotRows;
+    for (const auto& row : FixtureTarotRows())
+        tarotRows << describe(DictionaryRow{row[0], row[1], row[2]});
+    const QStringList ours{"Fool|http://f|<null>", "Fool|http://f|<null>"};
+
+    QTest::newRow("make from standard input") << QStringList{"make", "-", "%o"} << "%csv"
+                                              << "dictionary in %o" << csvRows;
+    QTest::newRow("make to standard output") << QStringList{"make", "%csv", "-"} << ""
+                                             << "dictionary out" << csvRows;
+    QTest::newRow("make, both") << QStringList{"make", "-", "-"} << "%csv"
+                                << "dictionary out" << csvRows;
+    QTest::newRow("update, both") << QStringList{"update", "-", "-"} << "%csv"
+                                  << "dictionary out" << marked;
+    QTest::newRow("import an Access file from standard input") << QStringList{"import", "-", "%o"} << "%mdb"
+                                                               << "dictionary in %o" << tarotRows;
+    QTest::newRow("import, both") << QStringList{"import", "-", "-"} << "%mdb"
+                                  << "dictionary out" << tarotRows;
+    QTest::newRow("dump a dictionary from standard input") << QStringList{"dump", "-"} << "%ours"
+                                                           << "CSV out" << ours;
+    QTest::newRow("dump an Access file from standard input") << QStringList{"dump", "-"} << "%mdb"
+                                                             << "CSV out" << tarotRows;
+    QTest::newRow("dump --out -") << QStringList{"dump", "%ours", "--out", "-"} << ""
+                                  << "CSV out" << ours;
+}
+
+// Standard input goes through a temporary file, and a dictionary to standard output too; neither
+// stays behind.
+void TestTool::readsStandardInputAndWritesStandardOutput()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, input);
+    QFETCH(QString, result);
+    QFETCH(QStringList, rows);
+    QVERIFY(writeFile(path("in.csv"), AwkwardCsv));
+    QVERIFY(makeFileOfKind("dictionary", path("ours.dll")));
+    const QHash<QString, QString> files{
+        {"%csv", path("in.csv")}, {"%ours", path("ours.dll")}, {"%mdb", accessFixture("jet4.mdb")}};
+    for (auto file = files.begin(); file != files.end(); ++file)
+        arguments.replaceInStrings(file.key(), file.value());
+    arguments.replaceInStrings("%o", path("out.dll"));
+
+    const ToolRun run =
+        runTool(arguments, {input.isEmpty() ? QByteArray() : readFile(files.value(input)), temporaryFolder(), {}});
+    QVERIFY2(run.exitCode == 0, run.err.constData());
+    std::vector<DictionaryRow> written;
+    if (result == "CSV out") {
+        QVERIFY(ParseDictionaryCsv(run.out, written));
+    } else {
+        if (result == "dictionary out")
+            QVERIFY(writeFile(path("out.dll"), run.out));
+        QVERIFY(ReadDictionaryFile(path("out.dll"), written));
+    }
+    QCOMPARE(describe(written), rows);
+    QCOMPARE(entriesOf(temporaryFolder()), QStringList());
+}
+
+void TestTool::neverWritesHalfAFile_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // %csv and %ours hold more than the disk; %o is on it
+    QTest::addColumn<bool>("toFullDevice");     // standard output is /dev/full
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("a dictionary on a full disk") << QStringList{"make", "%csv", "%o", "--replace"} << false
+                                                 << "cardivex-dict: The file \"%o\" cannot be written";
+    QTest::newRow("a CSV on a full disk") << QStringList{"dump", "%ours", "--out", "%o"} << false << "%o";
+    QTest::newRow("a dictionary to a full standard output")
+        << QStringList{"make", "%csv", "-"} << true
+        << "cardivex-dict: the dictionary cannot be written to standard output: No space left on device";
+    QTest::newRow("a CSV to a full standard output")
+        << QStringList{"dump", "%ours"} << true
+        << "cardivex-dict: the CSV cannot be written to standard output: No space left on device";
+    QTest::newRow("a report to a full standard output")
+        << QStringList{"tables", "%ours"} << true
+        << "cardivex-dict: the report cannot be written to standard output: No space left on device";
+}
+
+// A write that fails is a failure: the earlier file stays as it was, and nothing is left behind.
+void TestTool::neverWritesHalfAFile()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, toFullDevice);
+    QFETCH(QString, error);
+    const SmallDisk disk;
+    if (!toFullDevice)
+        SKIP_UNLESS_MOUNTED(disk);
+    std::vector<DictionaryRow> rows;
+    for (int i = 0; i < 3000; ++i)
+        rows.push_back({QStringLiteral("Keyword %1").arg(i), QStringLiteral("https://example.org/%1").arg(i), {}});
+    QVERIFY(writeFile(path("in.csv"), WriteDictionaryCsv(rows)));
+    QVERIFY(CreateDictionaryFile(path("ours.dll"), rows));
+    const QString out = disk.filePath("out");
+    const QByteArray earlier = "the earlier file";
+    if (disk.mounted())
+        QVERIFY(writeFile(out, earlier));
+    arguments.replaceInStrings("%csv", path("in.csv")).replaceInStrings("%ours", path("ours.dll"));
+    arguments.replaceInStrings("%o", out);
+
+    const ToolRun run =
+        runTool(arguments, {QByteArray(), temporaryFolder(), toFullDevice ? QStringLiteral("/dev/full") : QString()});
+    QCOMPARE(run.exitCode, 1);
+    const QString said = QString::fromLocal8Bit(run.err);
+    QVERIFY2(said.contains(QString(error).replace("%o", out)), run.err.constData());
+    if (disk.mounted()) {
+        QCOMPARE(readFile(out), earlier);
+        QCOMPARE(entriesOf(disk.path()), QStringList{"out"});
+    }
+    QCOMPARE(entriesOf(temporaryFolder()), QStringList());
 }
 
 void TestTool::linksReport_data()

@@ -3,13 +3,14 @@
 
 #include "Csv.h"
 #include "InputFile.h"
+#include "InspectCommands.h"
+#include "Invocation.h"
 #include "LinkCheck.h"
+#include "OutputFile.h"
 
 #include "core/access/AccessFile.h"
 #include "core/dictionary/DictionaryFile.h"
 #include "core/dictionary/modDB.h"
-#include "core/platform/keptfile.h"
-#include "core/update/DictionaryMerge.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -50,10 +51,14 @@ Makes, dumps and checks Cardivex dictionary and update files, and reads Access
       Open the file and report its table, columns, rows, and how many rows
       carry the update marker "astro". For an Access file, also its format
       and whether it has no password, the dictionary's, or another one.
+  tables <file> [--time-limit SECONDS]
+      List the tables of an Access file or of a dictionary or update file,
+      one name a line.
   links <file> [--parallel N] [--timeout SECONDS] [--slow SECONDS]
       Request every Link of a dictionary, update or CSV file (a name ending
       in .csv): HEAD first, GET where HEAD is refused, redirects followed.
       Reports dead, redirected and slow links; exit status 1 when any is dead.
+      Standard input is read as a dictionary or update file, or else as CSV.
       --parallel N       requests at once (default 8)
       --timeout SECONDS  give up on a silent request (default 10)
       --slow SECONDS     report links slower than this (default 3)
@@ -62,6 +67,10 @@ Makes, dumps and checks Cardivex dictionary and update files, and reads Access
   --version
       Show the version.
 
+A file named - is standard input (read whole, up to 256 MiB, into a private
+temporary file) or, for the file a command makes, standard output: the
+dictionary is made whole in a private temporary folder, then copied out.
+
 CSV is read and written as RFC 4180 text in UTF-8 (a byte order mark and CRLF
 line ends are accepted). An empty unquoted field stands for NULL, a quoted
 empty field ("") for an empty text.
@@ -69,35 +78,16 @@ empty field ("") for an empty text.
 Access files are only read, never written; one with a database password
 other than the dictionary's is refused. Reading one stops, as a failure, past
 --time-limit seconds of processor time (30 by default), 1 GiB of memory, or
-1 MiB of warnings from the Access reader. import, dump and check read regular
-files only, never a pipe, a device or a folder.
+1 MiB of warnings from the Access reader. Yes/No values are written as 1 and
+0, dates in ISO 8601 (1974-09-21, or 1974-09-21T13:45:00 with a time). import,
+dump, check and tables read regular files only, never a pipe, a device or a
+folder, unless named -.
 
 make and update warn about rows with an empty Key or a Link that is not an
 http(s) address, and make the file all the same.
 
 Exit status: 0 on success, 1 when the work fails, 2 on a usage error.
 )";
-
-const QString NamesOption = QStringLiteral("--names");
-const QString OutOption = QStringLiteral("--out");
-const QString ReplaceOption = QStringLiteral("--replace");
-const QString ParallelOption = QStringLiteral("--parallel");
-const QString TimeoutOption = QStringLiteral("--timeout");
-const QString SlowOption = QStringLiteral("--slow");
-const QString TableOption = QStringLiteral("--table");
-const QString TimeLimitOption = QStringLiteral("--time-limit");
-
-struct Invocation {
-    QStringList operands;
-    QHash<QString, QString> values; // option -> value, for the options that take one
-    bool replace = false;
-
-    std::optional<QString> value(const QString& option) const
-    {
-        const auto found = values.constFind(option);
-        return found == values.constEnd() ? std::nullopt : std::optional<QString>(*found);
-    }
-};
 
 struct Command {
     QString name;
@@ -106,11 +96,6 @@ struct Command {
     QStringList options;
     Status (*run)(const Invocation&);
 };
-
-void printLine(FILE* stream, const QString& text)
-{
-    std::fputs((text + QLatin1Char('\n')).toLocal8Bit().constData(), stream);
-}
 
 Status readCsvRows(const QString& path, std::vector<DictionaryRow>& rows)
 {
@@ -129,24 +114,12 @@ void warnAboutRows(const QString& csv, const std::vector<DictionaryRow>& rows)
     for (size_t i = 0; i < rows.size(); ++i) {
         const QString where = QStringLiteral("cardivex-dict: warning: %1: row %2: ").arg(csv).arg(i + 1);
         if (!rows[i].Key || rows[i].Key->trimmed().isEmpty())
-            printLine(stderr, where + QStringLiteral("empty Key"));
+            PrintLine(stderr, where + QStringLiteral("empty Key"));
         if (!IsWebAddress(rows[i].Link.value_or(QString())))
-            printLine(
+            PrintLine(
                 stderr,
                 where + QStringLiteral("Link \"%1\" is not an http(s) address").arg(rows[i].Link.value_or(QString())));
     }
-}
-
-// Writes `rows` as a new file at the invocation's output.
-Status writeRows(const Invocation& invocation, const std::vector<DictionaryRow>& rows)
-{
-    const QString& out = invocation.operands[1];
-    if (QFileInfo::exists(out) && !invocation.replace)
-        return Status::failure(QStringLiteral("%1 exists already (add --replace to overwrite it)").arg(out));
-    FileLayout layout;
-    layout.replace = invocation.replace;
-    // Whole or not at all: a file that cannot be finished leaves the earlier one as it was.
-    return CreateDictionaryFile(out, rows, layout);
 }
 
 // Reads the CSV before touching the output, so a bad CSV never costs an existing file.
@@ -155,12 +128,12 @@ Status makeFile(const Invocation& invocation, const std::optional<QString>& name
     std::vector<DictionaryRow> rows;
     if (Status read = readCsvRows(invocation.operands[0], rows); !read)
         return read;
-    warnAboutRows(invocation.operands[0], rows);
+    warnAboutRows(invocation.inputName, rows);
     if (names) {
         for (DictionaryRow& row : rows)
             row.Names = names;
     }
-    return writeRows(invocation, rows);
+    return WriteDictionaryOutput(invocation.operands[1], invocation.replace, rows);
 }
 
 Status notAccess(const QString& path)
@@ -174,14 +147,14 @@ Status notAccess(const QString& path)
 Status runImport(const Invocation& invocation)
 {
     const QString& source = invocation.operands[0];
-    if (Status ready = PrepareInputFile(source, invocation.value(TimeLimitOption)); !ready)
+    if (Status ready = PrepareCommandInput(invocation); !ready)
         return ready;
     if (!IsAccessFile(source))
         return notAccess(source);
     std::vector<DictionaryRow> rows;
     if (Status read = ReadAccessDictionary(source, rows); !read)
         return read;
-    return writeRows(invocation, rows);
+    return WriteDictionaryOutput(invocation.operands[1], invocation.replace, rows);
 }
 
 Status runMake(const Invocation& invocation) { return makeFile(invocation, invocation.value(NamesOption)); }
@@ -192,7 +165,7 @@ Status runUpdate(const Invocation& invocation) { return makeFile(invocation, Upd
 Status dumpCsv(const Invocation& invocation, QByteArray& csv)
 {
     const QString& path = invocation.operands[0];
-    if (Status ready = PrepareInputFile(path, invocation.value(TimeLimitOption)); !ready)
+    if (Status ready = PrepareCommandInput(invocation); !ready)
         return ready;
     const std::optional<QString> table = invocation.value(TableOption);
     if (table) {
@@ -216,93 +189,19 @@ Status runDump(const Invocation& invocation)
     QByteArray csv;
     if (Status read = dumpCsv(invocation, csv); !read)
         return read;
-    if (const std::optional<QString> out = invocation.value(OutOption))
-        return keptfile::Write(*out, csv, keptfile::Kind::Output);
-    if (std::fwrite(csv.constData(), 1, size_t(csv.size()), stdout) != size_t(csv.size()) || std::fflush(stdout) != 0)
-        return Status::failure(QStringLiteral("the CSV cannot be written to standard output"));
-    return Status::success();
+    return WriteTextOutput(invocation.value(OutOption), csv);
 }
 
-// The program's own verdict on the file as an update file, with its reason.
-QString updateFileVerdictText(const UpdateFileVerdict& verdict)
+// A named file is CSV by its name; standard input is a file of ours when it opens as one.
+Status readLinkRows(const Invocation& invocation, std::vector<DictionaryRow>& rows)
 {
-    switch (verdict.refusal().value_or(MergeOutcome::Merged)) {
-    case MergeOutcome::NothingToUpdate:
-        return QStringLiteral("no (no rows)");
-    case MergeOutcome::WrongFile:
-        if (!verdict.hasMarkerColumn)
-            return QStringLiteral("no (no Names column)");
-        return QStringLiteral("no (rows without the marker: %1)").arg(verdict.rows - verdict.markedRows);
-    default:
-        return QStringLiteral("yes (every row carries the marker)");
-    }
-}
-
-QString passwordText(AccessPassword password)
-{
-    switch (password) {
-    case AccessPassword::None:
-        return QStringLiteral("none (opens with any)");
-    case AccessPassword::Product:
-        return QStringLiteral("the dictionary's");
-    case AccessPassword::Other:
-        break;
-    }
-    return QStringLiteral("another (the program refuses the file)");
-}
-
-// The format and the password, then what the program reads from table tarot: the rows of the
-// dictionary the import makes, whose Names column is always there.
-Status checkAccess(const QString& path)
-{
-    AccessHeader header;
-    if (Status read = ReadAccessFileHeader(path, header); !read)
-        return read;
-    printLine(stdout, QStringLiteral("format: Access, ") + JetFormatName(header.format));
-    printLine(stdout, QStringLiteral("database password: ") + passwordText(ClassifyAccessPassword(header.password)));
-    AccessTable table;
-    if (Status read = ReadAccessTable(path, QStringLiteral("tarot"), table); !read)
-        return read;
-    std::vector<DictionaryRow> rows;
-    if (Status read = ReadAccessDictionary(path, rows); !read)
-        return read;
-    UpdateFileVerdict verdict;
-    verdict.hasMarkerColumn = true;
-    verdict.rows = qsizetype(rows.size());
-    verdict.markedRows =
-        std::count_if(rows.begin(), rows.end(), [](const auto& row) { return row.Names == UpdateMarker; });
-    printLine(stdout, QStringLiteral("table tarot: present"));
-    printLine(stdout, QStringLiteral("columns: ") + table.columns.join(QLatin1String(", ")));
-    printLine(stdout, QStringLiteral("rows: %1").arg(verdict.rows));
-    printLine(stdout, QStringLiteral("rows marked \"%1\": %2").arg(UpdateMarker).arg(verdict.markedRows));
-    printLine(stdout, QStringLiteral("update file: ") + updateFileVerdictText(verdict));
-    return Status::success();
-}
-
-Status runCheck(const Invocation& invocation)
-{
-    if (Status ready = PrepareInputFile(invocation.operands[0], invocation.value(TimeLimitOption)); !ready)
-        return ready;
-    if (IsAccessFile(invocation.operands[0]))
-        return checkAccess(invocation.operands[0]);
-    Dictionary dictionary;
-    if (Status opened = OpenDictionary(dictionary, invocation.operands[0], OpenMode::ReadOnly); !opened)
-        return opened;
-    Recordset& rows = *dictionary.rows;
-    const UpdateFileVerdict verdict = JudgeUpdateFile(rows);
-    printLine(stdout, QStringLiteral("table tarot: present"));
-    printLine(stdout, QStringLiteral("columns: ") + rows.columns().join(QLatin1String(", ")));
-    printLine(stdout, QStringLiteral("rows: %1").arg(rows.RecordCount()));
-    printLine(stdout, QStringLiteral("rows marked \"%1\": %2").arg(UpdateMarker).arg(verdict.markedRows));
-    printLine(stdout, QStringLiteral("update file: ") + updateFileVerdictText(verdict));
-    return Status::success();
-}
-
-Status readLinkRows(const QString& path, std::vector<DictionaryRow>& rows)
-{
-    if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
-        return readCsvRows(path, rows);
-    return ReadDictionaryFile(path, rows);
+    const QString& path = invocation.operands[0];
+    if (path == invocation.inputName)
+        return path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive) ? readCsvRows(path, rows)
+                                                                         : ReadDictionaryFile(path, rows);
+    if (ReadDictionaryFile(path, rows))
+        return Status::success();
+    return readCsvRows(path, rows);
 }
 
 // A whole number of seconds, or the default when the option is absent.
@@ -332,7 +231,7 @@ Status runLinks(const Invocation& invocation)
     options.timeoutMs = int(timeout * 1000);
 
     std::vector<DictionaryRow> rows;
-    if (Status read = readLinkRows(invocation.operands[0], rows); !read)
+    if (Status read = readLinkRows(invocation, rows); !read)
         return read;
     // Progress is for a person watching; a log or a pipe gets the report alone.
     const bool onTerminal = isatty(fileno(stderr));
@@ -345,7 +244,7 @@ Status runLinks(const Invocation& invocation)
         std::fputs("\n", stderr);
     const LinkReport report = ReportLinks(results, slowSeconds);
     for (const QString& line : report.lines)
-        printLine(stdout, line);
+        PrintLine(stdout, line);
     if (report.dead > 0)
         return Status::failure(QStringLiteral("dead links found"));
     return Status::success();
@@ -375,6 +274,11 @@ const std::vector<Command>& commands()
          1,
          {TimeLimitOption},
          runCheck},
+        {QStringLiteral("tables"),
+         QStringLiteral("tables <file> [--time-limit SECONDS]"),
+         1,
+         {TimeLimitOption},
+         runTables},
         {QStringLiteral("links"),
          QStringLiteral("links <file> [--parallel N] [--timeout SECONDS] [--slow SECONDS]"),
          1,
@@ -427,7 +331,7 @@ Status parseArguments(const Command& command, const QStringList& arguments, Invo
 
 int usageError(const QString& message)
 {
-    printLine(stderr, QStringLiteral("cardivex-dict: %1 (see cardivex-dict --help)").arg(message));
+    PrintLine(stderr, QStringLiteral("cardivex-dict: %1 (see cardivex-dict --help)").arg(message));
     return ExitUsage;
 }
 
@@ -453,8 +357,17 @@ int main(int argc, char** argv)
     Invocation invocation;
     if (Status parsed = parseArguments(*command, arguments.mid(1), invocation); !parsed)
         return usageError(parsed.error());
-    if (Status done = command->run(invocation); !done) {
-        printLine(stderr, QStringLiteral("cardivex-dict: ") + done.error());
+    InputFile input;
+    Status done = input.Take(invocation.operands[0]);
+    if (done) {
+        invocation.operands[0] = input.path();
+        invocation.inputName = input.name();
+        done = input.named(command->run(invocation));
+    }
+    if (done)
+        done = FinishStandardOutput();
+    if (!done) {
+        PrintLine(stderr, QStringLiteral("cardivex-dict: ") + done.error());
         return ExitFailure;
     }
     return 0;

@@ -25,7 +25,8 @@ struct Layout {
 constexpr Layout Jet3Layout{2048, 8, 12, 20, 21, 23, 25, 27, 31, 35, 39, 43, 18, 1, 3, 5, 7, 13, 14, 16, 126, 20};
 constexpr Layout Jet4Layout{4096, 12, 16, 40, 41, 43, 45, 47, 51, 55, 59, 63, 25, 5, 7, 9, 11, 15, 21, 23, 128, 40};
 
-constexpr std::uint8_t TypeInt = 0x03, TypeLong = 0x04, TypeText = 0x0A, TypeOle = 0x0B, TypeMemo = 0x0C;
+constexpr std::uint8_t TypeBoolean = 0x01, TypeDateTime = 0x08, TypeInt = 0x03, TypeLong = 0x04, TypeText = 0x0A,
+                       TypeOle = 0x0B, TypeMemo = 0x0C;
 constexpr int MemoHeaderSize = 12;
 constexpr int MaxRowsPerPage = 255;
 constexpr int UsageMapPage = 1, CatalogPage = 2;
@@ -330,15 +331,46 @@ bool Writer::writeTable(const QList<ColumnDefinition>& columns, const std::vecto
     return true;
 }
 
+ColumnDefinition columnDefinition(Jet format, const Column& column)
+{
+    switch (column.type) {
+    case ColumnType::Memo:
+        return {column.name, TypeMemo, 0, false};
+    // A Yes/No value lives in the row's null mask alone.
+    case ColumnType::Boolean:
+        return {column.name, TypeBoolean, 0, true};
+    case ColumnType::DateTime:
+        return {column.name, TypeDateTime, 8, true};
+    case ColumnType::Text:
+        break;
+    }
+    return {column.name, TypeText, format == Jet::Four ? 510 : 255, false};
+}
+
 QList<ColumnDefinition> columnsOf(Jet format, const Table& table)
 {
     QList<ColumnDefinition> columns;
-    for (const Column& column : table.columns) {
-        const bool memo = column.type == ColumnType::Memo;
-        const int length = memo ? 0 : (format == Jet::Four ? 510 : 255);
-        columns << ColumnDefinition{column.name, memo ? TypeMemo : TypeText, length, false};
-    }
+    for (const Column& column : table.columns)
+        columns << columnDefinition(format, column);
     return columns;
+}
+
+Field fieldOf(Jet format, ColumnType type, const Value& value)
+{
+    switch (type) {
+    case ColumnType::Boolean:
+        return Field{true, {}, value != QStringLiteral("1")};
+    case ColumnType::DateTime: {
+        QByteArray bytes(8, '\0');
+        qToLittleEndian<double>(value.value_or(QString()).toDouble(), bytes.data());
+        return Field{true, bytes, !value};
+    }
+    case ColumnType::Memo:
+        return value ? Field{false, memoValue(encodeText(format, *value)), false} : Field{false, {}, true};
+    case ColumnType::Text:
+        break;
+    }
+    return value ? Field{false, encodeText(format, *value), false} : Field{false, {}, true};
 }
 
 std::vector<std::vector<Field>> fieldsOf(Jet format, const Table& table)
@@ -348,13 +380,7 @@ std::vector<std::vector<Field>> fieldsOf(Jet format, const Table& table)
         std::vector<Field> fields;
         for (int i = 0; i < table.columns.size(); ++i) {
             const Value value = size_t(i) < values.size() ? values[size_t(i)] : std::nullopt;
-            Field field;
-            field.null = !value;
-            if (value) {
-                const QByteArray text = encodeText(format, *value);
-                field.bytes = table.columns[i].type == ColumnType::Memo ? memoValue(text) : text;
-            }
-            fields.push_back(field);
+            fields.push_back(fieldOf(format, table.columns[i].type, value));
         }
         rows.push_back(fields);
     }

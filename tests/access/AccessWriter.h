@@ -1,7 +1,7 @@
 #pragma once
 
-// Writes small Access (Jet) database files for the tests: a catalog, one or more tables of text
-// and memo columns, an optional database password and optional page encoding. It writes only
+// Writes small Access (Jet) database files for the tests: a catalog, one or more tables of text,
+// memo, Yes/No and date columns, an optional database password and optional page encoding. It writes only
 // what a reader needs (no indexes, and properties only as raw bytes), every value stored in its row.
 
 #include <QByteArray>
@@ -16,7 +16,8 @@ namespace access_writer {
 
 enum class Jet { Three, Four };
 
-enum class ColumnType { Text, Memo };
+// A Yes/No value is "1" or "0"; a date is its number of days since 1899-12-30, as text.
+enum class ColumnType { Text, Memo, Boolean, DateTime };
 
 struct Column {
     QString name;

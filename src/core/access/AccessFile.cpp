@@ -1,7 +1,10 @@
 #include "core/access/AccessFile.h"
 
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
+#include <cmath>
 #include <memory>
 
 #include <mdbtools.h>
@@ -11,6 +14,9 @@ namespace {
 // libmdb copies each value into a buffer of this size; a value that fills it was cut short.
 constexpr size_t BindSize = 1 << 16;
 constexpr int RowOffsetMask = 0x1FFF;
+constexpr qint64 SecondsPerDay = 24 * 60 * 60;
+// Access's own range of dates, in days since 1899-12-30: 100-01-01 to 9999-12-31.
+constexpr qint64 FirstDay = -657434, LastDay = 2958465;
 
 QString inFile(const QString& path, const QString& reason)
 {
@@ -99,8 +105,9 @@ Bindings bindColumns(MdbTableDef* table)
     bindings.bound.assign(table->num_cols, false);
     for (unsigned int i = 0; i < table->num_cols; ++i) {
         auto* column = static_cast<MdbColumn*>(g_ptr_array_index(table->columns, i));
-        // libmdb copies a binary value whole, whatever the buffer's size: those stay unbound.
-        if (column->col_type == MDB_OLE)
+        // libmdb copies a binary value whole, whatever the buffer's size: those stay unbound, as do
+        // the Yes/No and date values, which are read from the row itself.
+        if (column->col_type == MDB_OLE || column->col_type == MDB_BOOL || column->col_type == MDB_DATETIME)
             continue;
         bindings.buffers[i] = QByteArray(qsizetype(BindSize), '\0');
         mdb_bind_column(table, int(i + 1), bindings.buffers[i].data(), &bindings.lengths[i]);
@@ -121,6 +128,49 @@ Status readNulls(MdbTableDef* table, std::vector<MdbField>& fields)
     return Status::success();
 }
 
+int columnType(MdbTableDef* table, unsigned int column)
+{
+    return static_cast<MdbColumn*>(g_ptr_array_index(table->columns, column))->col_type;
+}
+
+// A Yes/No value is no bytes of the row but its bit in the null mask, so it is never NULL.
+Status readUnboundValue(int type, const MdbField& field, std::optional<QString>& value)
+{
+    if (type == MDB_BOOL) {
+        value = field.is_null ? QStringLiteral("0") : QStringLiteral("1");
+        return Status::success();
+    }
+    if (type != MDB_DATETIME || field.is_null)
+        return Status::success();
+    if (field.siz != sizeof(double) || !field.value)
+        return Status::failure(QStringLiteral("a damaged page: a date of %1 bytes").arg(field.siz));
+    const double days = qFromLittleEndian<double>(field.value);
+    value = AccessDateText(days);
+    if (!value)
+        return Status::failure(QStringLiteral("a damaged page: a date out of range (%1)").arg(days));
+    return Status::success();
+}
+
+Status readRow(MdbTableDef* table, const Bindings& bindings, const std::vector<MdbField>& fields,
+               std::vector<std::optional<QString>>& row)
+{
+    row.assign(table->num_cols, std::nullopt);
+    for (unsigned int i = 0; i < table->num_cols; ++i) {
+        if (!bindings.bound[i]) {
+            if (Status read = readUnboundValue(columnType(table, i), fields[i], row[i]); !read)
+                return read;
+            continue;
+        }
+        if (fields[i].is_null)
+            continue;
+        const int length = bindings.lengths[i];
+        if (size_t(length) >= BindSize - 1)
+            return Status::failure(QStringLiteral("a value longer than %1 bytes").arg(BindSize - 2));
+        row[i] = QString::fromUtf8(bindings.buffers[i].constData(), length);
+    }
+    return Status::success();
+}
+
 Status readRows(MdbTableDef* table, AccessTable& result)
 {
     Bindings bindings = bindColumns(table);
@@ -129,15 +179,9 @@ Status readRows(MdbTableDef* table, AccessTable& result)
     while (mdb_fetch_row(table)) {
         if (Status cracked = readNulls(table, fields); !cracked)
             return cracked;
-        std::vector<std::optional<QString>> row(table->num_cols);
-        for (unsigned int i = 0; i < table->num_cols; ++i) {
-            if (fields[i].is_null || !bindings.bound[i])
-                continue;
-            const int length = bindings.lengths[i];
-            if (size_t(length) >= BindSize - 1)
-                return Status::failure(QStringLiteral("a value longer than %1 bytes").arg(BindSize - 2));
-            row[i] = QString::fromUtf8(bindings.buffers[i].constData(), length);
-        }
+        std::vector<std::optional<QString>> row;
+        if (Status read = readRow(table, bindings, fields, row); !read)
+            return read;
         result.rows.push_back(std::move(row));
     }
     // A page that cannot be read ends the walk early: fewer rows than the table counts.
@@ -149,6 +193,26 @@ Status readRows(MdbTableDef* table, AccessTable& result)
 }
 
 } // namespace
+
+std::optional<QString> AccessDateText(double days)
+{
+    if (!(days > FirstDay - 1 && days < LastDay + 1))
+        return std::nullopt;
+    // The day counts from the epoch either way; the time of day always runs forward from its start.
+    const double whole = std::trunc(days);
+    const qint64 seconds = qint64(whole) * SecondsPerDay + std::llround(std::fabs(days - whole) * SecondsPerDay);
+    const qint64 day = seconds >= 0 ? seconds / SecondsPerDay : -((-seconds + SecondsPerDay - 1) / SecondsPerDay);
+    const qint64 second = seconds - day * SecondsPerDay;
+    if (day < FirstDay || day > LastDay)
+        return std::nullopt;
+    const QString date = QDate(1899, 12, 30).addDays(day).toString(Qt::ISODate);
+    if (second == 0)
+        return date;
+    return date + QStringLiteral("T%1:%2:%3")
+                      .arg(second / 3600, 2, 10, QLatin1Char('0'))
+                      .arg(second / 60 % 60, 2, 10, QLatin1Char('0'))
+                      .arg(second % 60, 2, 10, QLatin1Char('0'));
+}
 
 Status ReadAccessFileHeader(const QString& path, AccessHeader& header)
 {

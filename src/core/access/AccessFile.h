@@ -20,6 +20,12 @@ struct AccessTable {
     std::vector<std::vector<std::optional<QString>>> rows; // NULL is absent
 };
 
+// A date as Access stores it, days since 1899-12-30 with the time of day as the fraction (of a
+// negative day too: -1.25 is 1899-12-29 06:00), in ISO 8601 to the second: "1974-09-21", or
+// "1974-09-21T13:45:00" when it has a time. Nothing for a value outside the years 100 to 9999,
+// which Access never stores.
+std::optional<QString> AccessDateText(double days);
+
 // The header, for `check`: the format and which of the three password cases the file is.
 Status ReadAccessFileHeader(const QString& path, AccessHeader& header);
 
@@ -27,7 +33,8 @@ Status ReadAccessFileHeader(const QString& path, AccessHeader& header);
 Status ListAccessTables(const QString& path, QStringList& tables);
 
 // Every row of the table `name`, one of the file's own or a system table, found without regard
-// to letter case; in table order, each value as text. Binary (OLE) columns are left empty.
+// to letter case; in table order, each value as text: Yes/No as 1 or 0, dates as AccessDateText
+// writes them. Binary (OLE) columns are left empty.
 Status ReadAccessTable(const QString& path, const QString& name, AccessTable& table);
 
 // The rows of table tarot as dictionary rows: Key and Link must be there; a table without
