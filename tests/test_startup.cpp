@@ -651,7 +651,8 @@ void TestStartup::upgradedInstallationBringsItsKeywords()
     QCOMPARE(boxes.prompts(), QStringList());
     QVERIFY(forms::loaded<MDI>());
     QTRY_COMPARE(listedKeywords(*forms::form<MDI>().picLeft->lstKeys), listed);
-    const QString shown = forms::form<MDI>().findChild<StatusLine*>()->lblMessage->text();
+    const auto* statusLine = forms::form<MDI>().findChild<StatusLine*>();
+    const QString shown = statusLine ? statusLine->lblMessage->text() : QString();
     QVERIFY2(shown.startsWith(status), qPrintable(shown));
     QCOMPARE(QFileInfo::exists(installation.userCopyPath() + ".installed"), !broken);
 }
