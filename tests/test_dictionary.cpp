@@ -234,7 +234,8 @@ void TestDictionary::unfinishedUserCopyIsMadeAgain()
 
 void TestDictionary::installedRowsComeIntoTheUsersCopy_data()
 {
-    QTest::addColumn<QString>("record");    // what the copy last met: "none", "earlier" or "newer"
+    // What the copy last met: "none", "earlier", "newer", or "a folder" in the record's place.
+    QTest::addColumn<QString>("record");
     QTest::addColumn<QString>("installed"); // the installed file now: "earlier", "newer" or "broken"
     QTest::addColumn<QString>("refused");   // a keyword the copy refuses to store, if any
     QTest::addColumn<QStringList>("cameIn");
@@ -254,6 +255,11 @@ void TestDictionary::installedRowsComeIntoTheUsersCopy_data()
     QTest::newRow("a broken installed file")
         << earlier << broken << QString() << nothing << earlier
         << QStringLiteral("did not come in; yours are as they were. The file \"<installed>\"");
+    // The rows came in; the next start, finding no record, merges again and adds nothing.
+    QTest::newRow("a record that cannot be written")
+        << QStringLiteral("a folder") << newer << QString() << newKeywords << newer
+        << QStringLiteral("2 keywords came in with the installed dictionary. What the installed dictionary is now "
+                          "cannot be recorded");
     // The rows before the refused one are not kept either: the merge is one transaction.
     QTest::newRow("a row the copy refuses halfway") << earlier << newer << QStringLiteral("The Lovers") << nothing
                                                     << earlier << QStringLiteral("refused by the copy");
@@ -289,7 +295,9 @@ void TestDictionary::installedRowsComeIntoTheUsersCopy()
                                    "' BEGIN SELECT RAISE(ABORT, 'refused by the copy'); END;";
         QCOMPARE(sqlite3_exec(writer->handle(), trigger.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
     }
-    if (record != "none")
+    if (record == "a folder")
+        QVERIFY(QDir().mkpath(InstalledRecordPath(installation.userCopyPath())));
+    else if (record != "none")
         QVERIFY(WriteInstalledRecord(installation.userCopyPath(), StampOf(installedFile[record])));
     QFile installedNow(installation.installedPath());
     QVERIFY(installedNow.open(QIODevice::WriteOnly | QIODevice::Truncate));

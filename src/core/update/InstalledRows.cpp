@@ -38,8 +38,8 @@ InstalledRowsOutcome BringInInstalledRows(const DictionaryPlaces& places)
                                       "were. %1")
                            .arg(merged.error));
     if (Status recorded = WriteInstalledRecord(places.userCopy, stamp); !recorded)
-        return {merged.added, QStringLiteral("The installed dictionary met cannot be recorded, so the next start "
-                                             "compares its rows again. %1")
+        return {merged.added, QStringLiteral("What the installed dictionary is now cannot be recorded beside your "
+                                             "copy, so the next start compares their rows again. %1")
                                   .arg(recorded.error())};
     return {merged.added, QString()};
 }
