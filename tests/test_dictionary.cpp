@@ -1,10 +1,12 @@
 #include "core/dictionary/Connection.h"
 #include "core/dictionary/DerivedKeys.h"
 #include "core/dictionary/DictionaryFile.h"
+#include "core/dictionary/InstalledRecord.h"
 #include "core/dictionary/modDB.h"
 #include "core/lookup/KeywordIndexCache.h"
 #include "core/platform/runtime.h"
 #include "core/update/DictionaryMerge.h"
+#include "core/update/InstalledRows.h"
 #include "support/CoreTestMain.h"
 #include "support/Fixtures.h"
 
@@ -13,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -31,6 +34,8 @@ private slots:
     void userCopyThatCannotBeWrittenIsReported();
     void unfinishedUserCopyIsMadeAgain_data();
     void unfinishedUserCopyIsMadeAgain();
+    void installedRowsComeIntoTheUsersCopy_data();
+    void installedRowsComeIntoTheUsersCopy();
     void placesFollowTheProgramAndXdgFolders();
     void walksRowsInTableOrder();
     void tellsAbsentFromEmpty();
@@ -164,6 +169,12 @@ void TestDictionary::choosesWhereTheDictionaryLives()
     }
     if (installedAt >= 0)
         QCOMPARE(contentsOf(places.installed[installedAt]), installedBefore);
+    // A first copy made now is recorded as having met the installed file it was made from.
+    const std::optional<InstalledStamp> recorded = ReadInstalledRecord(places.userCopy);
+    if (userKeyword == "Installed")
+        QVERIFY(recorded == StampOf(installedBefore));
+    else
+        QVERIFY(!recorded);
 }
 
 void TestDictionary::userCopyThatCannotBeWrittenIsReported()
@@ -218,6 +229,101 @@ void TestDictionary::unfinishedUserCopyIsMadeAgain()
     QVERIFY(PrepareUserCopy(places));
 
     QCOMPARE(contentsOf(places.userCopy), madeAgain ? installed : before);
+    QCOMPARE(ReadInstalledRecord(places.userCopy).has_value(), madeAgain);
+}
+
+void TestDictionary::installedRowsComeIntoTheUsersCopy_data()
+{
+    // What the copy last met: "none", "earlier", "newer", or "a folder" in the record's place.
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("installed"); // the installed file now: "earlier", "newer" or "broken"
+    QTest::addColumn<QString>("refused");   // a keyword the copy refuses to store, if any
+    QTest::addColumn<QStringList>("cameIn");
+    QTest::addColumn<QString>("recordAfter");
+    QTest::addColumn<QString>("problem"); // words the problem holds; empty when there is none
+
+    const QString none = "none", earlier = "earlier", newer = "newer", broken = "broken";
+    const QStringList newKeywords = {"Zodiac wheel", "The Lovers"}, nothing;
+    QTest::newRow("a copy an older version made, and an upgrade since")
+        << none << newer << QString() << newKeywords << newer << QString();
+    QTest::newRow("a copy an older version made, nothing new since")
+        << none << earlier << QString() << nothing << earlier << QString();
+    QTest::newRow("unchanged since the copy last met it")
+        << earlier << earlier << QString() << nothing << earlier << QString();
+    QTest::newRow("upgraded since the copy last met it")
+        << earlier << newer << QString() << newKeywords << newer << QString();
+    QTest::newRow("a broken installed file")
+        << earlier << broken << QString() << nothing << earlier
+        << QStringLiteral("did not come in; yours are as they were. The file \"<installed>\"");
+    // The rows came in; the next start, finding no record, merges again and adds nothing.
+    QTest::newRow("a record that cannot be written")
+        << QStringLiteral("a folder") << newer << QString() << newKeywords << newer
+        << QStringLiteral("2 keywords came in with the installed dictionary. What the installed dictionary is now "
+                          "cannot be recorded");
+    // The rows before the refused one are not kept either: the merge is one transaction.
+    QTest::newRow("a row the copy refuses halfway") << earlier << newer << QStringLiteral("The Lovers") << nothing
+                                                    << earlier << QStringLiteral("refused by the copy");
+}
+
+// A package upgrade's rows reach the user's copy, the user's own rows stay, and the record says
+// what the copy met; a failure leaves both as they were and is said.
+void TestDictionary::installedRowsComeIntoTheUsersCopy()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, installed);
+    QFETCH(QString, refused);
+    QFETCH(QStringList, cameIn);
+    QFETCH(QString, recordAfter);
+    QFETCH(QString, problem);
+    const TempInstallation installation;
+    const std::vector<DictionaryRow> earlier = rowsWithKeys({"The Fool", "The Magician"});
+    const std::vector<DictionaryRow> newer = rowsWithKeys({"The Fool", "The Magician", "Zodiac wheel", "The Lovers"});
+    // Each file is written once: a file written again has another salt, so other bytes.
+    QMap<QString, QByteArray> installedFile = {{"broken", "not a dictionary"}};
+    installation.writeInstalled(earlier);
+    installedFile["earlier"] = contentsOf(installation.installedPath());
+    installation.writeInstalled(newer);
+    installedFile["newer"] = contentsOf(installation.installedPath());
+    // The copy as File Update left it: the earlier installed rows and one of the user's own.
+    std::vector<DictionaryRow> copy = earlier;
+    copy.push_back({"Users own", "https://example.org/users-own", UpdateMarker});
+    installation.writeUserCopy(copy);
+    if (!refused.isEmpty()) {
+        std::unique_ptr<Connection> writer;
+        QVERIFY(OpenConnection(writer, installation.userCopyPath()));
+        const QByteArray trigger = "CREATE TRIGGER refuse BEFORE INSERT ON tarot WHEN NEW.Key = '" + refused.toUtf8() +
+                                   "' BEGIN SELECT RAISE(ABORT, 'refused by the copy'); END;";
+        QCOMPARE(sqlite3_exec(writer->handle(), trigger.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    if (record == "a folder")
+        QVERIFY(QDir().mkpath(InstalledRecordPath(installation.userCopyPath())));
+    else if (record != "none")
+        QVERIFY(WriteInstalledRecord(installation.userCopyPath(), StampOf(installedFile[record])));
+    QFile installedNow(installation.installedPath());
+    QVERIFY(installedNow.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(installedNow.write(installedFile[installed]), installedFile[installed].size());
+    installedNow.close();
+    const QString recordPath = InstalledRecordPath(installation.userCopyPath());
+    const QByteArray recordBefore = contentsOf(recordPath);
+
+    const InstalledRowsOutcome outcome = BringInInstalledRows(CurrentDictionaryPlaces());
+
+    QCOMPARE(outcome.added, int(cameIn.size()));
+    for (const DictionaryRow& row : newer) {
+        if (cameIn.contains(*row.Key))
+            copy.push_back(row);
+    }
+    std::vector<DictionaryRow> rows;
+    QVERIFY(ReadDictionaryFile(installation.userCopyPath(), rows));
+    QVERIFY(rows == copy);
+    if (problem.isEmpty()) {
+        QCOMPARE(outcome.problem, QString());
+        QVERIFY(ReadInstalledRecord(installation.userCopyPath()) == StampOf(installedFile[recordAfter]));
+    } else {
+        const QString words = QString(problem).replace("<installed>", installation.installedPath());
+        QVERIFY2(InstalledRowsNews(outcome).contains(words), qPrintable(InstalledRowsNews(outcome)));
+        QCOMPARE(contentsOf(recordPath), recordBefore);
+    }
 }
 
 void TestDictionary::placesFollowTheProgramAndXdgFolders()

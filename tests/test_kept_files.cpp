@@ -195,6 +195,7 @@ void TestKeptFiles::keptFilesAreTheUsersAlone_data()
     QTest::newRow("history saved in a new folder") << "save" << false << "history";
     QTest::newRow("history saved in an older version's folder") << "save" << true << "history";
     QTest::newRow("first copy of the dictionary") << "first copy" << false << "tarot.dll";
+    QTest::newRow("record of the installed dictionary the copy met") << "first copy" << false << "tarot.dll.installed";
     QTest::newRow("favourites an older version left, at start") << "start" << true << "favourites";
 }
 

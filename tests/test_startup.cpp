@@ -15,6 +15,7 @@
 #include "gui/shell/LookupServer.h"
 #include "gui/shell/MDI.h"
 #include "gui/shell/RunStartup.h"
+#include "gui/shell/StatusLine.h"
 #include "gui/shell/UpdateReminder.h"
 #include "support/Fixtures.h"
 #include "support/SmallDisk.h"
@@ -23,6 +24,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocalSocket>
 #include <QLocale>
@@ -201,6 +203,8 @@ private slots:
     void lockLeftBehind();
     void unreadableDictionaryIsNamedThenWindowOpens_data();
     void unreadableDictionaryIsNamedThenWindowOpens();
+    void upgradedInstallationBringsItsKeywords_data();
+    void upgradedInstallationBringsItsKeywords();
     void startAsksReminderAndTakesConnectionBeforeMainWindow();
     void reminder_data();
     void reminder();
@@ -607,6 +611,50 @@ void TestStartup::unreadableDictionaryIsNamedThenWindowOpens()
     QVERIFY(forms::loaded<MDI>());
     QVERIFY(forms::form<MDI>().isVisible());
     QCOMPARE(forms::form<MDI>().picLeft->lstKeys->model()->rowCount(), 0);
+}
+
+void TestStartup::upgradedInstallationBringsItsKeywords_data()
+{
+    QTest::addColumn<bool>("broken"); // whether the upgraded installed file is damaged
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("two new keywords") << false << QStringList{"The Fool", "Users own", "Zodiac wheel", "The Lovers"}
+                                      << "2 keywords came in with the installed dictionary";
+    QTest::newRow("a damaged installed file")
+        << true << QStringList{"The Fool", "Users own"}
+        << "The keywords of the installed dictionary did not come in; yours are as they were.";
+}
+
+// The user's copy was made by an older version from an earlier installed dictionary, and has
+// taken in an update since; the package was then upgraded.
+void TestStartup::upgradedInstallationBringsItsKeywords()
+{
+    QFETCH(bool, broken);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, status);
+    const TempInstallation installation;
+    installation.writeUserCopy({{"The Fool", "https://example.org/0", QString()},
+                                {"Users own", "https://example.org/users-own", UpdateMarker}});
+    if (broken) {
+        QVERIFY(QDir().mkpath(QFileInfo(installation.installedPath()).path()));
+        QFile damaged(installation.installedPath());
+        QVERIFY(damaged.open(QIODevice::WriteOnly) && damaged.write("not a dictionary") > 0);
+    } else {
+        installation.writeInstalled(rowsWithKeys({"The Fool", "Zodiac wheel", "The Lovers"}));
+    }
+    TempSettings store;
+    FakeMessageBoxes boxes;
+    FakeConnection connection;
+
+    RunStartup();
+
+    QCOMPARE(boxes.prompts(), QStringList());
+    QVERIFY(forms::loaded<MDI>());
+    QTRY_COMPARE(listedKeywords(*forms::form<MDI>().picLeft->lstKeys), listed);
+    const auto* statusLine = forms::form<MDI>().findChild<StatusLine*>();
+    const QString shown = statusLine ? statusLine->lblMessage->text() : QString();
+    QVERIFY2(shown.startsWith(status), qPrintable(shown));
+    QCOMPARE(QFileInfo::exists(installation.userCopyPath() + ".installed"), !broken);
 }
 
 void TestStartup::startAsksReminderAndTakesConnectionBeforeMainWindow()

@@ -190,46 +190,47 @@ void TestUpdate::mergesUpdateFile_data()
     QTest::addColumn<MergeOutcome>("outcome");
     QTest::addColumn<int>("added");
     QTest::addColumn<int>("skipped");
-    QTest::addColumn<int>("incomplete");
+    QTest::addColumn<int>("withoutKey");
+    QTest::addColumn<int>("withoutLink");
     QTest::addColumn<Rows>("after");
 
     const auto nothing = MergeOutcome::NothingToUpdate;
     const auto wrong = MergeOutcome::WrongFile;
     const auto merged = MergeOutcome::Merged;
-    QTest::newRow("empty table") << "database" << Rows{} << nothing << 0 << 0 << 0 << OldRows;
-    QTest::newRow("text file") << "text" << Rows{} << nothing << 0 << 0 << 0 << OldRows;
+    QTest::newRow("empty table") << "database" << Rows{} << nothing << 0 << 0 << 0 << 0 << OldRows;
+    QTest::newRow("text file") << "text" << Rows{} << nothing << 0 << 0 << 0 << 0 << OldRows;
     QTest::newRow("database without tarot")
-        << "no table tarot" << Rows{row("The Moon", Moon)} << nothing << 0 << 0 << 0 << OldRows;
-    QTest::newRow("other password") << "other password" << Rows{row("The Moon", Moon)} << nothing << 0 << 0 << 0
+        << "no table tarot" << Rows{row("The Moon", Moon)} << nothing << 0 << 0 << 0 << 0 << OldRows;
+    QTest::newRow("other password") << "other password" << Rows{row("The Moon", Moon)} << nothing << 0 << 0 << 0 << 0
                                     << OldRows;
-    QTest::newRow("no such file") << "missing" << Rows{} << nothing << 0 << 0 << 0 << OldRows;
+    QTest::newRow("no such file") << "missing" << Rows{} << nothing << 0 << 0 << 0 << 0 << OldRows;
 
     // A wrong file is refused whole: the rows before the bad one are not merged either.
     QTest::newRow("wrong marker in row 3")
         << "database"
         << Rows{row("The Moon", Moon), row("The Sun", Sun), row("The Tower", Tower, "ASTRO"), row("The World", World)}
-        << wrong << 0 << 0 << 0 << OldRows;
+        << wrong << 0 << 0 << 0 << 0 << OldRows;
     QTest::newRow("marker absent in the last row")
-        << "database" << Rows{row("The Moon", Moon), row("The Sun", Sun, std::nullopt)} << wrong << 0 << 0 << 0
+        << "database" << Rows{row("The Moon", Moon), row("The Sun", Sun, std::nullopt)} << wrong << 0 << 0 << 0 << 0
         << OldRows;
-    QTest::newRow("no Names column") << "no Names column" << Rows{row("The Moon", Moon)} << wrong << 0 << 0 << 0
+    QTest::newRow("no Names column") << "no Names column" << Rows{row("The Moon", Moon)} << wrong << 0 << 0 << 0 << 0
                                      << OldRows;
 
     QTest::newRow("every Link already present")
-        << "database" << Rows{row("The Fool", Fool), row("The Star", Star)} << merged << 0 << 2 << 0 << OldRows;
+        << "database" << Rows{row("The Fool", Fool), row("The Star", Star)} << merged << 0 << 2 << 0 << 0 << OldRows;
     QTest::newRow("new Key with an old Link")
-        << "database" << Rows{row("Le Mat", Fool)} << merged << 0 << 1 << 0 << OldRows;
+        << "database" << Rows{row("Le Mat", Fool)} << merged << 0 << 1 << 0 << 0 << OldRows;
     QTest::newRow("old Key with a new Link") << "database" << Rows{row("The Fool", Fool + "/2")} << merged << 1 << 0
-                                             << 0 << oldRowsAnd({row("The Fool", Fool + "/2")});
+                                             << 0 << 0 << oldRowsAnd({row("The Fool", Fool + "/2")});
     QTest::newRow("Link differing only in case or a trailing space")
         << "database" << Rows{row("The Fool", "https://example.org/FOOL"), row("The Star", Star + ' ')} << merged << 2
-        << 0 << 0 << oldRowsAnd({row("The Fool", "https://example.org/FOOL"), row("The Star", Star + ' ')});
+        << 0 << 0 << 0 << oldRowsAnd({row("The Fool", "https://example.org/FOOL"), row("The Star", Star + ' ')});
     QTest::newRow("same new Link twice") << "database" << Rows{row("The Moon", Moon), row("La Lune", Moon)} << merged
-                                         << 1 << 1 << 0 << oldRowsAnd({row("The Moon", Moon)});
+                                         << 1 << 1 << 0 << 0 << oldRowsAnd({row("The Moon", Moon)});
     QTest::newRow("rows without Link or Key") << "database"
                                               << Rows{row("The Moon", std::nullopt), row(std::nullopt, Sun),
                                                       row("", World), row("The Tower", ""), row("The Tower", Tower)}
-                                              << merged << 1 << 0 << 4 << oldRowsAnd({row("The Tower", Tower)});
+                                              << merged << 1 << 0 << 2 << 2 << oldRowsAnd({row("The Tower", Tower)});
 }
 
 void TestUpdate::mergesUpdateFile()
@@ -245,7 +246,8 @@ void TestUpdate::mergesUpdateFile()
     QTEST(result.outcome, "outcome");
     QTEST(result.added, "added");
     QTEST(result.skipped, "skipped");
-    QTEST(result.incomplete, "incomplete");
+    QTEST(result.withoutKey, "withoutKey");
+    QTEST(result.withoutLink, "withoutLink");
     QFETCH(Rows, after);
     const Rows rows = dir.readDictionary();
     QVERIFY2(rows == after, qPrintable(describe(rows)));
@@ -486,21 +488,33 @@ void TestUpdate::menuUpdate_data()
            "next time Cardivex opens the file for writing."
         << false << OldRows;
     QTest::newRow("wrong file") << "database" << Rows{row("The Moon", Moon), row("The Sun", Sun, "Astro")}
-                                << "This is the wrong file! Lookup online help" << false << OldRows;
-    QTest::newRow("merged") << "database" << Rows{row("The Moon", Moon), row("Le Mat", Fool)} << success << true
-                            << oldRowsAnd({row("The Moon", Moon)});
-    QTest::newRow("nothing new") << "database" << Rows{row("Le Mat", Fool)} << success << true << OldRows;
+                                << "This is the wrong file! Lookup online help\rrows without the marker: 1" << false
+                                << OldRows;
+    QTest::newRow("merged") << "database" << Rows{row("The Moon", Moon), row("Le Mat", Fool)}
+                            << success + "\r1 keyword added" << true << oldRowsAnd({row("The Moon", Moon)});
+    QTest::newRow("merged, rows without a keyword or a link")
+        << "database"
+        << Rows{row("The Moon", Moon), row("The Sun", Sun), row("", Tower), row(std::nullopt, World),
+                row("Le Monde", "")}
+        << success + "\r2 keywords added, 2 rows without a keyword skipped, 1 row without a link skipped" << true
+        << oldRowsAnd({row("The Moon", Moon), row("The Sun", Sun)});
+    QTest::newRow("nothing new") << "database" << Rows{row("Le Mat", Fool)}
+                                 << success + "\rNo new keywords: every row is in the dictionary already" << true
+                                 << OldRows;
+    QTest::newRow("nothing new, a row without a keyword")
+        << "database" << Rows{row("Le Mat", Fool), row("", Moon)}
+        << success + "\rNo new keywords, 1 row without a keyword skipped" << true << OldRows;
     QTest::newRow("dictionary missing")
         << "database without dictionary" << Rows{row("The Moon", Moon)}
         << "The dictionary was not updated; it is as it was.\rThe file \"<dictionary>\" does not exist." << false
         << Rows{};
 
     // Access update files take the same road once the tool has read them.
-    QTest::newRow("Access file merged") << "access" << Rows{row("The Moon", Moon), row("Le Mat", Fool)} << success
-                                        << true << oldRowsAnd({row("The Moon", Moon)});
+    QTest::newRow("Access file merged") << "access" << Rows{row("The Moon", Moon), row("Le Mat", Fool)}
+                                        << success + "\r1 keyword added" << true << oldRowsAnd({row("The Moon", Moon)});
     QTest::newRow("Access file, wrong file")
         << "access" << Rows{row("The Moon", Moon), row("The Sun", Sun, std::nullopt)}
-        << "This is the wrong file! Lookup online help" << false << OldRows;
+        << "This is the wrong file! Lookup online help\rrows without the marker: 1" << false << OldRows;
     QTest::newRow("Access file, empty table") << "access" << Rows{} << "There is nothing to Update" << false << OldRows;
     QTest::newRow("Access file, another password")
         << "access with another password" << Rows{row("The Moon", Moon)}
@@ -574,7 +588,14 @@ void TestUpdate::menuUpdate()
     QVERIFY(!forms::loaded<frmPB>());
     QCOMPARE(mdi.focusWidget(), message.isEmpty() ? static_cast<QWidget*>(mdi.picLeft->lstKeys)
                                                   : static_cast<QWidget*>(mdi.picLeft->txtKey));
-    QCOMPARE(listedKeywords(*mdi.picLeft->lstKeys), listBefore);
+    // The list is current at once: a merge's new keywords are listed without a restart.
+    QStringList listAfter = listBefore;
+    if (!after.empty()) {
+        listAfter.clear();
+        for (const DictionaryRow& r : after)
+            listAfter << *r.Key;
+    }
+    QCOMPARE(listedKeywords(*mdi.picLeft->lstKeys), listAfter);
     if (after.empty())
         return;
     const Rows rows = dir.readDictionary();

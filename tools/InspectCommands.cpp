@@ -14,16 +14,9 @@ namespace {
 // The program's own verdict on the file as an update file, with its reason.
 QString updateFileVerdictText(const UpdateFileVerdict& verdict)
 {
-    switch (verdict.refusal().value_or(MergeOutcome::Merged)) {
-    case MergeOutcome::NothingToUpdate:
-        return QStringLiteral("no (no rows)");
-    case MergeOutcome::WrongFile:
-        if (!verdict.hasMarkerColumn)
-            return QStringLiteral("no (no Names column)");
-        return QStringLiteral("no (rows without the marker: %1)").arg(verdict.rows - verdict.markedRows);
-    default:
-        return QStringLiteral("yes (every row carries the marker)");
-    }
+    if (verdict.refusal())
+        return QStringLiteral("no (%1)").arg(verdict.refusalReason());
+    return QStringLiteral("yes (every row carries the marker)");
 }
 
 QString passwordText(AccessPassword password)

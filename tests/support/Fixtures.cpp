@@ -6,7 +6,9 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 TempAppDir::TempAppDir() : m_directory(m_dir.path()) {}
@@ -44,6 +46,40 @@ QStringList keywordsOf(const KeywordIndex& index, const std::vector<int>& rows)
     for (int row : rows)
         keywords << index.keyword(row);
     return keywords;
+}
+
+namespace {
+
+void writeDictionaryAt(const QString& path, const std::vector<DictionaryRow>& rows)
+{
+    FileLayout layout;
+    layout.replace = true;
+    const Status written =
+        QDir().mkpath(QFileInfo(path).path()) ? CreateDictionaryFile(path, rows, layout) : Status::failure(path);
+    if (!written)
+        qFatal("cannot write the test dictionary: %s", qPrintable(written.error()));
+}
+
+} // namespace
+
+TempInstallation::TempInstallation()
+    : m_dataDirs("XDG_DATA_DIRS", QFile::encodeName(m_root.filePath("usr/share"))),
+      m_dataHome("XDG_DATA_HOME", QFile::encodeName(m_root.filePath("home/.local/share")))
+{
+}
+
+QString TempInstallation::installedPath() const { return m_root.filePath("usr/share/cardivex/") + DataFileName; }
+
+QString TempInstallation::userCopyPath() const { return m_root.filePath("home/.local/share/cardivex/") + DataFileName; }
+
+void TempInstallation::writeInstalled(const std::vector<DictionaryRow>& rows) const
+{
+    writeDictionaryAt(installedPath(), rows);
+}
+
+void TempInstallation::writeUserCopy(const std::vector<DictionaryRow>& rows) const
+{
+    writeDictionaryAt(userCopyPath(), rows);
 }
 
 TempSettings::TempSettings() : m_directory(m_dir.path()) {}

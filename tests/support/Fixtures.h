@@ -64,6 +64,24 @@ private:
     std::optional<QByteArray> m_before;
 };
 
+// An installed program for one test: nothing beside it, the installed dictionary found through
+// XDG_DATA_DIRS and the user's copy in XDG_DATA_HOME, both under a temporary folder.
+class TempInstallation {
+public:
+    TempInstallation();
+    QString installedPath() const;
+    QString userCopyPath() const;
+    // Write the file whole, replacing an earlier one.
+    void writeInstalled(const std::vector<DictionaryRow>& rows) const;
+    void writeUserCopy(const std::vector<DictionaryRow>& rows) const;
+
+private:
+    QTemporaryDir m_root;
+    TempAppDir m_program;
+    EnvironmentVariable m_dataDirs;
+    EnvironmentVariable m_dataHome;
+};
+
 // A temporary settings folder for one test, so that no test reads or writes the user's settings.
 class TempSettings {
 public:

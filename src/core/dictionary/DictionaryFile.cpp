@@ -1,5 +1,6 @@
 #include "core/dictionary/DictionaryFile.h"
 
+#include "core/dictionary/InstalledRecord.h"
 #include "core/dictionary/Statement.h"
 #include "core/platform/keptfile.h"
 #include "core/platform/runtime.h"
@@ -183,5 +184,10 @@ Status PrepareUserCopy(const DictionaryPlaces& places)
     const QByteArray contents = installed.readAll();
     if (copy.exists() && !isUnfinishedCopy(places.userCopy, contents))
         return Status::success();
-    return keptfile::Write(places.userCopy, contents);
+    if (Status written = keptfile::Write(places.userCopy, contents); !written)
+        return written;
+    // A record that cannot be written now costs only a comparison of the rows at the next
+    // start, which writes it and says so when it cannot.
+    static_cast<void>(WriteInstalledRecord(places.userCopy, StampOf(contents)));
+    return Status::success();
 }

@@ -53,5 +53,6 @@ QString InstalledDictionary(const DictionaryPlaces& places);
 QString ChooseDataFile(const DictionaryPlaces& places);
 
 // Gives an installed program's user a copy of the installed dictionary when there is none yet.
-// The copy appears in one step, so a crash never leaves half a file behind.
+// The copy appears in one step, so a crash never leaves half a file behind, and is recorded as
+// having met the installed file it was made from (see InstalledRecord.h).
 Status PrepareUserCopy(const DictionaryPlaces& places);

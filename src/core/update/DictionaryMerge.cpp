@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QSet>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <optional>
 
@@ -52,10 +53,12 @@ struct RowColumns {
     int names, key, link;
 };
 
-Status addRow(Recordset& dictionary, const RowColumns& columns, const QString& key, const QString& link)
+// An update file's rows all hold the marker by now, so each row added from one carries it.
+Status addRow(Recordset& dictionary, const RowColumns& columns, const Recordset::Value& names, const QString& key,
+              const QString& link)
 {
     dictionary.AddNew();
-    dictionary.setField(columns.names, UpdateMarker);
+    dictionary.setField(columns.names, names);
     dictionary.setField(columns.key, key);
     dictionary.setField(columns.link, link);
     return dictionary.Update();
@@ -84,12 +87,14 @@ Status storeNewRows(Recordset& update, QSet<QString> knownLinks, Recordset& dict
             return Status::failure(QStringLiteral("The update was cancelled."));
         const Recordset::Value key = row.field(from.key);
         const Recordset::Value link = row.field(from.link);
-        if (isBlank(key) || isBlank(link)) {
-            ++result.incomplete;
+        if (isBlank(key)) {
+            ++result.withoutKey;
+        } else if (isBlank(link)) {
+            ++result.withoutLink;
         } else if (!addNewLink(knownLinks, *link)) {
             ++result.skipped;
         } else {
-            if (Status stored = addRow(dictionary, to, *key, *link); !stored)
+            if (Status stored = addRow(dictionary, to, row.field(from.names), *key, *link); !stored)
                 return stored;
             ++result.added;
         }
@@ -144,8 +149,9 @@ MergeResult mergeOurUpdateFile(const QString& updatePath, const QString& diction
         return endedWith(MergeOutcome::NothingToUpdate, opened.error());
     // The update file is judged before the dictionary is opened, so its verdict does not
     // depend on the state of the dictionary.
-    if (const std::optional<MergeOutcome> refusal = JudgeUpdateFile(*update.rows).refusal())
-        return endedWith(*refusal);
+    const UpdateFileVerdict verdict = JudgeUpdateFile(*update.rows);
+    if (const std::optional<MergeOutcome> refusal = verdict.refusal())
+        return endedWith(*refusal, *refusal == MergeOutcome::WrongFile ? verdict.refusalReason() : QString());
     std::unique_ptr<Connection> dictionary;
     if (Status opened = OpenConnection(dictionary, dictionaryPath); !opened)
         return failure(opened.error());
@@ -173,6 +179,17 @@ MergeResult MergeUpdateFile(const QString& updatePath, const QString& dictionary
     return mergeOurUpdateFile(imported, dictionaryPath, stop);
 }
 
+MergeResult MergeInstalledDictionary(const QString& installedPath, const QString& dictionaryPath)
+{
+    Dictionary installed;
+    if (Status opened = OpenDictionary(installed, installedPath, OpenMode::ReadOnly); !opened)
+        return endedWith(MergeOutcome::NothingToUpdate, opened.error());
+    std::unique_ptr<Connection> dictionary;
+    if (Status opened = OpenConnection(dictionary, dictionaryPath); !opened)
+        return failure(opened.error());
+    return mergeMarkedRows(*installed.rows, *dictionary, nullptr);
+}
+
 namespace {
 
 QString withReason(const QString& message, const QString& reason)
@@ -189,9 +206,10 @@ QString UpdateMessage(const MergeResult& result)
         // An update file that cannot be read says why on a second line.
         return withReason(QStringLiteral("There is nothing to Update"), result.error);
     case MergeOutcome::WrongFile:
-        return QStringLiteral("This is the wrong file! Lookup online help");
+        return withReason(QStringLiteral("This is the wrong file! Lookup online help"), result.error);
     case MergeOutcome::Merged:
-        return QStringLiteral("Cardivex Successfully Updated\rPlease restart dictionary ");
+        return withReason(QStringLiteral("Cardivex Successfully Updated\rPlease restart dictionary "),
+                          MergeSummary(result));
     case MergeOutcome::Failed:
         return withReason(QStringLiteral("The dictionary was not updated; it is as it was."), result.error);
     case MergeOutcome::Cancelled:
@@ -200,6 +218,30 @@ QString UpdateMessage(const MergeResult& result)
         break;
     }
     return withReason(QStringLiteral("The dictionary was not updated."), result.error);
+}
+
+namespace {
+
+QString counted(int count, const QString& one, const QString& many) { return count == 1 ? one : many.arg(count); }
+
+} // namespace
+
+QString MergeSummary(const MergeResult& result)
+{
+    QStringList parts;
+    if (result.added > 0)
+        parts << counted(result.added, QStringLiteral("1 keyword added"), QStringLiteral("%1 keywords added"));
+    else if (result.withoutKey == 0 && result.withoutLink == 0)
+        return QStringLiteral("No new keywords: every row is in the dictionary already");
+    else
+        parts << QStringLiteral("No new keywords");
+    if (result.withoutKey > 0)
+        parts << counted(result.withoutKey, QStringLiteral("1 row without a keyword skipped"),
+                         QStringLiteral("%1 rows without a keyword skipped"));
+    if (result.withoutLink > 0)
+        parts << counted(result.withoutLink, QStringLiteral("1 row without a link skipped"),
+                         QStringLiteral("%1 rows without a link skipped"));
+    return parts.join(QStringLiteral(", "));
 }
 
 // Every row is checked before anything is written, so a wrong file never leaves half a merge
@@ -215,6 +257,20 @@ UpdateFileVerdict JudgeUpdateFile(Recordset& update)
             ++verdict.markedRows;
     }
     return verdict;
+}
+
+QString UpdateFileVerdict::refusalReason() const
+{
+    switch (refusal().value_or(MergeOutcome::Merged)) {
+    case MergeOutcome::NothingToUpdate:
+        return QStringLiteral("no rows");
+    case MergeOutcome::WrongFile:
+        if (!hasMarkerColumn)
+            return QStringLiteral("no Names column");
+        return QStringLiteral("rows without the marker: %1").arg(rows - markedRows);
+    default:
+        return QString();
+    }
 }
 
 std::optional<MergeOutcome> UpdateFileVerdict::refusal() const

@@ -22,10 +22,11 @@ enum class MergeOutcome {
 
 struct MergeResult {
     MergeOutcome outcome = MergeOutcome::NothingToUpdate;
-    int added = 0;      // rows stored in the dictionary
-    int skipped = 0;    // rows whose Link the dictionary already held, or that came earlier in the file
-    int incomplete = 0; // rows without a Key or a Link, which are left out
-    QString error;      // why the update file was unreadable, or why the dictionary was not changed
+    int added = 0;       // rows stored in the dictionary
+    int skipped = 0;     // rows whose Link the dictionary already held, or that came earlier in the file
+    int withoutKey = 0;  // rows with no Key (empty or NULL), which are left out
+    int withoutLink = 0; // rows with a Key but no Link, which are left out
+    QString error; // why the update file was unreadable or is the wrong file, or why the dictionary was not changed
 };
 
 // What the merge makes of an update file's rows before it writes anything; the maintainer's
@@ -38,6 +39,9 @@ struct UpdateFileVerdict {
     // NothingToUpdate for a file without rows, WrongFile when a row lacks the marker (or there
     // is no Names column); nothing when the file may be merged.
     std::optional<MergeOutcome> refusal() const;
+    // Why it is refused, as the maintainer's tool and the update's message say it ("rows without
+    // the marker: 1"); empty when it may be merged.
+    QString refusalReason() const;
 };
 
 UpdateFileVerdict JudgeUpdateFile(Recordset& update);
@@ -51,5 +55,14 @@ UpdateFileVerdict JudgeUpdateFile(Recordset& update);
 MergeResult MergeUpdateFile(const QString& updatePath, const QString& dictionaryPath,
                             const std::atomic<bool>* stop = nullptr);
 
+// Merges every row of the installed dictionary at `installedPath` into the user's copy at
+// `dictionaryPath` as an update file's rows are merged, in one transaction: the rows whose Link
+// the copy does not hold yet are added, the copy's own rows stay. No marker is asked for, and each
+// row added keeps its own Names. A file that cannot be read is NothingToUpdate, with the reason.
+MergeResult MergeInstalledDictionary(const QString& installedPath, const QString& dictionaryPath);
+
 // What the user is told at the end of an update; empty for a cancelled one, which says nothing.
 QString UpdateMessage(const MergeResult& result);
+// What a merge that was stored did, for the second line of its message: "3 keywords added, 1 row
+// without a keyword skipped", or "No new keywords: every row is in the dictionary already".
+QString MergeSummary(const MergeResult& result);

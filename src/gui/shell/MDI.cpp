@@ -455,8 +455,9 @@ void MDI::mnuUpdate_Click()
         return;
     if (result.outcome == MergeOutcome::Merged) {
         forms::form<frmPB>().exec();
-        // The list keeps its items: new keywords appear after a restart.
-        picLeft->lstKeys->repaint();
+        // The list shows the new keywords at once; the message's restart is not needed.
+        if (result.added > 0)
+            picLeft->LoadKeywords();
     }
     msgbox::MsgBox(UpdateMessage(result), msgbox::vbInformation);
     picLeft->txtKey->setFocus();

@@ -5,7 +5,9 @@
 #include "core/history/KeywordLists.h"
 #include "core/lookup/KeywordIndexCache.h"
 #include "core/platform/runtime.h"
+#include "core/update/InstalledRows.h"
 #include "gui/lookup/KeywordPanel.h"
+#include "gui/platform/Announcer.h"
 #include "gui/platform/forms.h"
 #include "gui/platform/modHelp.h"
 #include "gui/platform/msgbox.h"
@@ -67,6 +69,15 @@ void listenForLaterStarts(MDI& mainWindow)
     QObject::connect(server, &LookupServer::keywordReceived, handed, &HandedKeywords::take);
 }
 
+// Said in the status bar as whatever happened out of the user's sight is, good news too: it stays
+// its while, and the home page's title, announced moments later, does not replace it. A failure
+// needs no box: the program works on with the copy as it was, and the next start tries again.
+void tellInstalledRows(const InstalledRowsOutcome& outcome)
+{
+    if (const QString news = InstalledRowsNews(outcome); !news.isEmpty())
+        ReportProblem(news);
+}
+
 } // namespace
 
 void RefuseToRunAsRoot() { Tell(RootMessage); }
@@ -111,6 +122,9 @@ void RunStartup(const QString& keyword)
             Refuse(AlreadyRunningMessage);
         return;
     }
+    // A package upgrade's new keywords come in before the list is read; the read begun ahead
+    // then sees the copy changed and reads it again.
+    const InstalledRowsOutcome installedRows = BringInInstalledRows(places);
     // Nothing when the program's own start began this read already.
     KeywordIndexCache::ReadAhead(dictionary);
     // The web engine starts its helper processes while the reminder, the connection test and the
@@ -120,6 +134,7 @@ void RunStartup(const QString& keyword)
     CheckOnline();
     // Built hidden; its list takes the keywords read ahead.
     MDI& mainWindow = forms::form<MDI>();
+    tellInstalledRows(installedRows);
     listenForLaterStarts(mainWindow);
     // The window still opens, with an empty list; the user is told once, before it shows, why it
     // is empty.
