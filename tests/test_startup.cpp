@@ -921,21 +921,26 @@ void TestStartup::handOverLeavesOutAnUnfitToken()
 
 void TestStartup::clipboardReadOnceFocused_data()
 {
+    QTest::addColumn<bool>("needsFocus"); // on Wayland
     QTest::addColumn<bool>("focused");
     QTest::addColumn<QString>("onClipboard");
     QTest::addColumn<QStringList>("displayed");
     QTest::addColumn<QString>("said"); // in the status bar
-    QTest::newRow("focused") << true << " The\nTower " << QStringList{"The Tower"} << "";
-    QTest::newRow("focused, no text") << true << "" << QStringList{} << "The clipboard holds no text to look up.";
+    QTest::newRow("focused") << true << true << " The\nTower " << QStringList{"The Tower"} << "";
+    QTest::newRow("focused, no text") << true << true << "" << QStringList{}
+                                      << "The clipboard holds no text to look up.";
     QTest::newRow("never focused")
-        << false << "The Tower" << QStringList{}
+        << true << false << "The Tower" << QStringList{}
         << "The clipboard could not be read: the desktop did not give Cardivex the keyboard focus.";
+    QTest::newRow("never focused, on X11") << false << false << "The Tower" << QStringList{"The Tower"} << "";
 }
 
-// The clipboard is read once a window of the program has the focus; a window the desktop never
-// gives the focus, or an empty clipboard, is said rather than nothing happening.
+// On Wayland the clipboard is read once a window of the program has the focus; a window the
+// desktop never gives the focus, or an empty clipboard, is said rather than nothing happening. On
+// X11 a window manager that refuses the focus costs nothing.
 void TestStartup::clipboardReadOnceFocused()
 {
+    QFETCH(bool, needsFocus);
     QFETCH(bool, focused);
     QFETCH(QString, onClipboard);
     QFETCH(QStringList, displayed);
@@ -950,7 +955,7 @@ void TestStartup::clipboardReadOnceFocused()
     connect(&Announcer::instance(), &Announcer::announced, &window, tell);
     connect(&Announcer::instance(), &Announcer::problemReported, &window, tell);
     SelectionReader reader(
-        window, [&looked](const QString& term) { looked << term; }, nullptr);
+        window, needsFocus, [&looked](const QString& term) { looked << term; }, nullptr);
 
     reader.read(LookUpRequest::Source::Clipboard, "launcher-token");
     QTRY_VERIFY_WITH_TIMEOUT(!looked.isEmpty() || !told.isEmpty(), 10000);

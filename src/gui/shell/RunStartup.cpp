@@ -64,7 +64,7 @@ SelectionReader& listenForLaterStarts(MDI& mainWindow)
         },
         &mainWindow);
     auto* reader = new SelectionReader(
-        mainWindow, [handed](const QString& term) { handed->take(term); }, &mainWindow);
+        mainWindow, ReadingClipboardNeedsFocus(), [handed](const QString& term) { handed->take(term); }, &mainWindow);
     auto* server = new LookupServer(&mainWindow);
     if (!server->Listen(runtime::runningCopySocketPath()))
         return *reader;

@@ -36,8 +36,10 @@ void BringForward(QWidget& window, const QString& activationToken)
         qunsetenv("XDG_ACTIVATION_TOKEN");
 }
 
-SelectionReader::SelectionReader(QWidget& window, Display display, QObject* parent)
-    : QObject(parent), m_window(window), m_display(std::move(display))
+bool ReadingClipboardNeedsFocus() { return QGuiApplication::platformName() == QLatin1String("wayland"); }
+
+SelectionReader::SelectionReader(QWidget& window, bool readNeedsFocus, Display display, QObject* parent)
+    : QObject(parent), m_window(window), m_readNeedsFocus(readNeedsFocus), m_display(std::move(display))
 {
     m_focusWait.setSingleShot(true);
     m_focusWait.setInterval(FocusWaitMs);
@@ -49,6 +51,8 @@ void SelectionReader::read(LookUpRequest::Source source, const QString& activati
 {
     m_waiting = source == LookUpRequest::Source::Selection ? QClipboard::Selection : QClipboard::Clipboard;
     BringForward(m_window, activationToken);
+    if (!m_readNeedsFocus)
+        return readNow();
     m_focusWait.start();
     readOnceFocused();
 }
@@ -57,8 +61,12 @@ void SelectionReader::read(LookUpRequest::Source source, const QString& activati
 // window has the focus, a box of ours included.
 void SelectionReader::readOnceFocused()
 {
-    if (!m_waiting || !QGuiApplication::focusWindow())
-        return;
+    if (m_waiting && QGuiApplication::focusWindow())
+        readNow();
+}
+
+void SelectionReader::readNow()
+{
     const QClipboard::Mode mode = *std::exchange(m_waiting, std::nullopt);
     m_focusWait.stop();
     const QString term = TermFromOutside(QGuiApplication::clipboard()->text(mode));
