@@ -18,8 +18,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # The library dependencies come from the programs themselves.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The toolbar's pictures are drawn by Qt's SVG image plugin, which the program loads rather than
-# links, so no library dependency names it.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+# The toolbar's pictures are drawn by Qt's SVG image plugin, and a Wayland session without
+# XWayland needs Qt's Wayland platform plugin; the program loads both rather than links them, so no
+# library dependency names them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, qt6-wayland")
 set(CPACK_GENERATOR DEB)
 include(CPack)

@@ -4,7 +4,6 @@
 #include "gui/shell/RunStartup.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QLoggingCategory>
 
 #include <cstdio>
@@ -62,24 +61,6 @@ QStringList argumentsOf(int argc, char* argv[])
     return arguments;
 }
 
-// The term the command line asks for; the selection and the clipboard are read once the
-// application can reach them.
-QString termToLookUp(const QStringList& arguments)
-{
-    const LookUpRequest request = ParseCommandLine(arguments);
-    switch (request.source) {
-    case LookUpRequest::Source::Words:
-        return request.words;
-    case LookUpRequest::Source::Selection:
-        return TermFromOutside(QGuiApplication::clipboard()->text(QClipboard::Selection));
-    case LookUpRequest::Source::Clipboard:
-        return TermFromOutside(QGuiApplication::clipboard()->text(QClipboard::Clipboard));
-    case LookUpRequest::Source::Nothing:
-        break;
-    }
-    return QString();
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -102,6 +83,6 @@ int main(int argc, char* argv[])
         RefuseToRunAsRoot();
         return 1;
     }
-    RunStartup(termToLookUp(QCoreApplication::arguments()));
+    RunStartup(ParseCommandLine(QCoreApplication::arguments()));
     return app.exec();
 }

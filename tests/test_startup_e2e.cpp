@@ -5,6 +5,7 @@
 #include "core/shell/ReminderSetting.h"
 #include "support/CoreTestMain.h"
 #include "support/Fixtures.h"
+#include "support/WestonSession.h"
 #include "support/XvfbDisplay.h"
 
 #include <QDeadlineTimer>
@@ -186,6 +187,7 @@ private slots:
     void mainWindowListsKeywordsAndClosesCleanly();
     void secondStartIsRefusedWhileFirstRuns();
     void keywordGivenAtStartOrHandedToRunningCopy();
+    void clipboardReadOnWaylandByRunningCopy();
     void anotherUsersPlantedCopyNeitherStopsNorHears_data();
     void anotherUsersPlantedCopyNeitherStopsNorHears();
 
@@ -288,6 +290,32 @@ void TestStartupEndToEnd::keywordGivenAtStartOrHandedToRunningCopy()
     QCOMPARE(first->state(), QProcess::Running);
     m_display->requestClose(m_display->shownWindows(MainCaption).first());
     QVERIFY(finishedCleanly(*first));
+}
+
+// On Wayland, without XWayland, the program starts, and a second start with --clipboard has the
+// running copy read the clipboard, which the compositor hands only to a window with the focus.
+void TestStartupEndToEnd::clipboardReadOnWaylandByRunningCopy()
+{
+    if (!WestonSession::installed())
+        QSKIP("needs weston and wl-clipboard (scripts/setup installs them)");
+    const WestonSession weston(*m_display);
+    QTRY_VERIFY_WITH_TIMEOUT(weston.ready(), WaitMs);
+    const Installation installation(*m_display, {"Tower", "Strength"});
+    QVERIFY(installation.ready());
+    QProcessEnvironment environment = weston.clientEnvironment(installation.environment());
+    const std::unique_ptr<QProcess> first = installation.start({"Strength"}, environment);
+    QTRY_COMPARE_WITH_TIMEOUT(displayedKeywords(installation), QStringList{"Strength"}, WaitMs);
+
+    QVERIFY(weston.copy("Tower"));
+    // A launcher's token, which weston, knowing no activation, ignores.
+    environment.insert("XDG_ACTIVATION_TOKEN", "launcher-token-1");
+    const std::unique_ptr<QProcess> second = installation.start({"--clipboard"}, environment);
+    QVERIFY(finishedCleanly(*second));
+    QTRY_COMPARE_WITH_TIMEOUT(displayedKeywords(installation), QStringList({"Tower", "Strength"}), WaitMs);
+
+    QCOMPARE(first->state(), QProcess::Running);
+    first->terminate();
+    QVERIFY(first->waitForFinished(WaitMs));
 }
 
 void TestStartupEndToEnd::anotherUsersPlantedCopyNeitherStopsNorHears_data()

@@ -56,7 +56,7 @@ for file in "${installed[@]}"; do
   grep -qx "usr/$file" "$work/in-package" || fail "not in the package: usr/$file"
 done
 depends="$(dpkg-deb -f "$deb" Depends)"
-for library in libqt6webenginewidgets6 libsqlcipher0 libmdb3 libxapian30 libc6 libqt6svg6; do
+for library in libqt6webenginewidgets6 libsqlcipher0 libmdb3 libxapian30 libc6 libqt6svg6 qt6-wayland; do
   [[ "$depends" == *"$library"* ]] || fail "the package does not depend on $library: $depends"
 done
 # Debian's own checker finds no error and nothing it warns of.

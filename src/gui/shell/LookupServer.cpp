@@ -12,8 +12,10 @@
 
 namespace {
 
-// A keyword of MostKeywordCharacters characters takes at most four UTF-8 bytes each.
+// A keyword of MostKeywordCharacters characters takes at most four UTF-8 bytes each; a request
+// with its token takes less.
 constexpr qint64 MostMessageBytes = MostKeywordCharacters * 4;
+static_assert(MostActivationTokenBytes + 16 < MostMessageBytes);
 // A peer has this long to say its keyword and go.
 constexpr int PeerMs = 2000;
 constexpr int PendingPeers = 128;
@@ -35,7 +37,7 @@ bool LookupServer::Listen(const QString& path)
     return true;
 }
 
-// Each peer says one keyword and goes; what it said counts once it has gone. A peer that says
+// Each peer says one keyword or request and goes; what it said counts once it has gone. A peer that says
 // more than a keyword can be, or stays too long, is cut off and counts for nothing.
 void LookupServer::takeConnection()
 {
@@ -58,14 +60,23 @@ void LookupServer::takeConnection()
         connect(peer, &QLocalSocket::disconnected, this, [this, peer, said, readMore] {
             if (!said->cutOff)
                 readMore();
-            if (!said->cutOff) {
-                if (const std::optional<QString> keyword = KeywordFromOutside(said->bytes))
-                    emit keywordReceived(*keyword);
-            }
+            if (!said->cutOff)
+                take(said->bytes);
             peer->deleteLater();
         });
         QTimer::singleShot(PeerMs, peer, cutOff);
     }
+}
+
+void LookupServer::take(QByteArrayView message)
+{
+    const std::optional<HandOver> handOver = ParseHandOver(message);
+    if (!handOver)
+        return;
+    if (handOver->source == LookUpRequest::Source::Words)
+        emit keywordReceived(handOver->keyword);
+    else
+        emit readRequested(handOver->source, handOver->activationToken);
 }
 
 HandedKeywords::HandedKeywords(Display display, QObject* parent) : QObject(parent), m_display(std::move(display))
@@ -97,11 +108,16 @@ void HandedKeywords::displayWaiting()
 
 bool HandToRunningCopy(const QString& path, const QString& keyword)
 {
+    return HandToRunningCopy(path, HandOver{LookUpRequest::Source::Words, keyword, {}});
+}
+
+bool HandToRunningCopy(const QString& path, const HandOver& handOver)
+{
     QLocalSocket socket;
     socket.connectToServer(path, QIODevice::WriteOnly);
     if (!socket.waitForConnected(PeerMs))
         return false;
-    const QByteArray message = keyword.toUtf8();
+    const QByteArray message = EncodeHandOver(handOver);
     if (socket.write(message) != message.size() || !socket.waitForBytesWritten(PeerMs))
         return false;
     socket.disconnectFromServer();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/shell/HandOver.h"
+
 #include <QLocalServer>
 #include <QString>
 #include <QTimer>
@@ -7,10 +9,10 @@
 #include <functional>
 #include <optional>
 
-// The running copy's ear for later starts: each hands it one keyword over a local socket that
-// only the user can reach. Whatever comes in is outside input: a message that is not one keyword
-// (see KeywordFromOutside) is dropped, a peer that sends too much or too slowly is cut off, and
-// nothing that comes in is ever opened as an address.
+// The running copy's ear for later starts: each hands it one keyword, or asks it to read the
+// selection or the clipboard, over a local socket that only the user can reach. Whatever comes in
+// is outside input: a message that is neither (see ParseHandOver) is dropped, a peer that sends
+// too much or too slowly is cut off, and nothing that comes in is ever opened as an address.
 class LookupServer : public QObject {
     Q_OBJECT
 public:
@@ -21,9 +23,12 @@ public:
 
 signals:
     void keywordReceived(const QString& keyword);
+    // `source` is Selection or Clipboard; `activationToken` may be empty.
+    void readRequested(LookUpRequest::Source source, const QString& activationToken);
 
 private:
     void takeConnection();
+    void take(QByteArrayView message);
 
     QLocalServer m_server;
 };
@@ -50,5 +55,6 @@ private:
     QTimer m_modalWatch;
 };
 
-// Hands `keyword` to the copy listening at `path`; false when none took it.
+// Hands `handOver` to the copy listening at `path`; false when none took it.
+bool HandToRunningCopy(const QString& path, const HandOver& handOver);
 bool HandToRunningCopy(const QString& path, const QString& keyword);

@@ -5,6 +5,7 @@
 #include "core/history/KeywordLists.h"
 #include "core/lookup/KeywordIndexCache.h"
 #include "core/platform/runtime.h"
+#include "core/shell/HandOver.h"
 #include "core/update/InstalledRows.h"
 #include "gui/lookup/KeywordPanel.h"
 #include "gui/platform/Announcer.h"
@@ -14,6 +15,7 @@
 #include "gui/shell/ApplicationIcon.h"
 #include "gui/shell/LookupServer.h"
 #include "gui/shell/MDI.h"
+#include "gui/shell/SelectionReader.h"
 #include "gui/shell/UpdateReminder.h"
 #include "gui/views/frmMain.h"
 #include "gui/views/WebBrowser.h"
@@ -51,22 +53,44 @@ void Refuse(const QString& message)
     UnloadAllForms();
 }
 
-// A later start hands its keyword over: the window comes forward and displays it. Without the
-// socket the program still runs; later starts then say it is running, as they always did.
-void listenForLaterStarts(MDI& mainWindow)
+// A later start hands its keyword over, or asks for the selection or the clipboard to be read:
+// the window comes forward and displays it. Without the socket the program still runs; later
+// starts then say it is running, as they always did. The reader reads for this start's own
+// command line too.
+SelectionReader& listenForLaterStarts(MDI& mainWindow)
 {
-    auto* server = new LookupServer(&mainWindow);
-    if (!server->Listen(runtime::runningCopySocketPath()))
-        return;
     auto* handed = new HandedKeywords(
         [&mainWindow](const QString& keyword) {
-            mainWindow.setWindowState(mainWindow.windowState() & ~Qt::WindowMinimized);
-            mainWindow.raise();
-            mainWindow.activateWindow();
+            BringForward(mainWindow);
             mainWindow.picLeft->DisplayKeyword(keyword);
         },
-        server);
+        &mainWindow);
+    auto* reader = new SelectionReader(
+        mainWindow, ReadingClipboardNeedsFocus(), [handed](const QString& term) { handed->take(term); }, &mainWindow);
+    auto* server = new LookupServer(&mainWindow);
+    if (!server->Listen(runtime::runningCopySocketPath()))
+        return *reader;
     QObject::connect(server, &LookupServer::keywordReceived, handed, &HandedKeywords::take);
+    QObject::connect(server, &LookupServer::readRequested, reader, &SelectionReader::read);
+    return *reader;
+}
+
+// What this start hands the running copy: its keyword, or its request to read, with the token
+// its launcher gave it to bring a window forward.
+std::optional<HandOver> handOverOf(const LookUpRequest& request)
+{
+    switch (request.source) {
+    case LookUpRequest::Source::Words:
+        if (request.words.isEmpty())
+            break;
+        return HandOver{request.source, request.words, {}};
+    case LookUpRequest::Source::Selection:
+    case LookUpRequest::Source::Clipboard:
+        return HandOver{request.source, {}, qEnvironmentVariable("XDG_ACTIVATION_TOKEN")};
+    case LookUpRequest::Source::Nothing:
+        break;
+    }
+    return std::nullopt;
 }
 
 // Said in the status bar as whatever happened out of the user's sight is, good news too: it stays
@@ -90,6 +114,12 @@ void ReadDictionaryAhead()
 }
 
 void RunStartup(const QString& keyword)
+{
+    RunStartup(
+        LookUpRequest{keyword.isEmpty() ? LookUpRequest::Source::Nothing : LookUpRequest::Source::Words, keyword});
+}
+
+void RunStartup(const LookUpRequest& request)
 {
     InstallMainWindow();
     QGuiApplication::setWindowIcon(ApplicationIcon());
@@ -116,7 +146,8 @@ void RunStartup(const QString& keyword)
         return;
     }
     if (runtime::previousInstance()) {
-        if (!keyword.isEmpty() && HandToRunningCopy(runtime::runningCopySocketPath(), keyword))
+        const std::optional<HandOver> handOver = handOverOf(request);
+        if (handOver && HandToRunningCopy(runtime::runningCopySocketPath(), *handOver))
             UnloadAllForms();
         else
             Refuse(AlreadyRunningMessage);
@@ -135,7 +166,7 @@ void RunStartup(const QString& keyword)
     // Built hidden; its list takes the keywords read ahead.
     MDI& mainWindow = forms::form<MDI>();
     tellInstalledRows(installedRows);
-    listenForLaterStarts(mainWindow);
+    SelectionReader& reader = listenForLaterStarts(mainWindow);
     // The window still opens, with an empty list; the user is told once, before it shows, why it
     // is empty.
     if (Status readable = CheckDictionary(dictionary); !readable)
@@ -147,6 +178,8 @@ void RunStartup(const QString& keyword)
     homeView.show();
     // Showing the home view moved the focus into its page; a user types a keyword first.
     mainWindow.picLeft->FocusKeywordBox();
-    if (!keyword.isEmpty())
-        mainWindow.picLeft->DisplayKeyword(keyword);
+    if (request.source == LookUpRequest::Source::Words && !request.words.isEmpty())
+        mainWindow.picLeft->DisplayKeyword(request.words);
+    else if (request.source != LookUpRequest::Source::Nothing)
+        reader.read(request.source, QString());
 }

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "core/shell/CommandLine.h"
+
 #include <QString>
 
 // The program's start, before any window: refuses to run without the data file or beside a
 // running copy, gives the update reminder its chance, takes the connection state, then opens
-// the main window with the home view. A `keyword` to look up is displayed once the window is
-// open; beside a running copy it is handed to that copy instead, and this start ends quietly.
+// the main window with the home view. What the command line asks to look up is displayed once the
+// window is open (the selection or the clipboard read once the window has the focus); beside a
+// running copy it is handed to that copy instead, a request to read with the launcher's
+// activation token, and this start ends quietly.
+void RunStartup(const LookUpRequest& request);
 void RunStartup(const QString& keyword = QString());
 
 // Starts reading the dictionary's keywords, key derivation included, on a worker thread, so the
