@@ -258,6 +258,7 @@ void MDI::connectKeywordRequests()
     connect(picLeft, &KeywordPanel::webSearchRequested, this, RunWebSearch);
     connect(picLeft, &KeywordPanel::keywordDisplayed, History, &HistoryMenus::Record);
     connect(History, &HistoryMenus::keywordChosen, picLeft, &KeywordPanel::DisplayKeyword);
+    connect(&HomeViewRequests::instance(), &HomeViewRequests::keywordChosen, picLeft, &KeywordPanel::DisplayKeyword);
     connect(History, &HistoryMenus::problemFound, this, &MDI::showProblem);
     new KeptAsRead(picLeft, this);
     connect(&Announcer::instance(), &Announcer::problemReported, this, &MDI::showProblem);

@@ -37,10 +37,23 @@ public:
 private:
     void WB_DocumentComplete(const QString& url);
     void searchHere(const QString& query);
+    void showPane();
     void showOffline(const QString& address);
 
     // The query of a search waiting for the blank page to complete.
     std::optional<QString> m_pendingSearch;
+};
+
+// What the home view asks of the main window. A home view comes and goes as it is loaded and
+// unloaded; this stays for the run, so the main window connects to it once.
+class HomeViewRequests : public QObject {
+    Q_OBJECT
+public:
+    static HomeViewRequests& instance();
+
+signals:
+    // The user followed the link to `keyword`'s page on a term's page, to display it.
+    void keywordChosen(const QString& keyword);
 };
 
 // What the keyword panel asks of the home view.
