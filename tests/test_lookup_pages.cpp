@@ -91,6 +91,9 @@ private slots:
     void backAndForwardPassThroughOurPages();
     void refreshShowsThePageOfOursAgain();
     void keywordLinkOnTermPageDisplaysTheKeyword();
+    void searchBringsTheKeywordsPageBeforeTheWebSearch();
+    void displayListsTheKeywordsItsPageSaysMatch_data();
+    void displayListsTheKeywordsItsPageSaysMatch();
 
 private:
     void takeStep(const QString& step);
@@ -215,6 +218,62 @@ void TestLookupPages::keywordLinkOnTermPageDisplaysTheKeyword()
     QCOMPARE(mainWindow().History->favourites().keywords(), QStringList{"Knight of Cups"});
     QVERIFY(awaitEarlierRequests({&m_maker}));
     QCOMPARE(m_maker.requestsTo("/knight-cups").size(), 1);
+}
+
+// After a web search, the Search button's keyword page comes in front of the search window,
+// which stays open behind it.
+void TestLookupPages::searchBringsTheKeywordsPageBeforeTheWebSearch()
+{
+    panel().optGoogle->setChecked(true);
+    panel().txtKey->setText("tower");
+    panel().cmdSearch->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_search.requestsTo("/custom").isEmpty(), PageTimeout);
+    QCOMPARE(mainWindow().clientArea->activeSubWindow(), &forms::form<frmBrowser>());
+
+    panel().optExact->setChecked(true);
+    panel().txtKey->setText("king of cups");
+    panel().cmdSearch->click();
+    QTRY_COMPARE_WITH_TIMEOUT(homeBrowser().LocationName(), "King of Cups", PageTimeout);
+    QCOMPARE(mainWindow().clientArea->activeSubWindow(), &forms::form<frmMain>());
+    QVERIFY(forms::form<frmBrowser>().isVisible());
+}
+
+void TestLookupPages::displayListsTheKeywordsItsPageSaysMatch_data()
+{
+    QTest::addColumn<bool>("wildcard");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("said"); // on the page
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("exact") << false << " King of "
+                           << "4 keywords match it"
+                           << QStringList{"King of Cups", "King of Wands", "King of Swords", "King of Pentacles"};
+    QTest::newRow("wildcard") << true << "*of c*"
+                              << "2 keywords match it" << QStringList{"King of Cups", "Knight of Cups"};
+    // The list keeps every keyword rather than none, which would say "not found" at the next Display.
+    QTest::newRow("none match") << false << "queen"
+                                << "No keyword in the dictionary matches it" << [] {
+                                       QStringList every;
+                                       for (const auto& keyword : Keywords)
+                                           every << keyword.first;
+                                       return every;
+                                   }();
+}
+
+void TestLookupPages::displayListsTheKeywordsItsPageSaysMatch()
+{
+    QFETCH(bool, wildcard);
+    QFETCH(QString, typed);
+    QFETCH(QString, said);
+    QFETCH(QStringList, listed);
+    (wildcard ? panel().optWildCard : panel().optExact)->setChecked(true);
+    panel().txtKey->setText(typed);
+    panel().cmdDisplay->click();
+    QTRY_COMPARE_WITH_TIMEOUT(homeBrowser().LocationName(), typed.trimmed(), PageTimeout);
+    QString text;
+    homeBrowser().page()->toPlainText([&text](const QString& plain) { text = plain; });
+    QTRY_VERIFY(!text.isEmpty());
+    QVERIFY2(text.contains(said), qPrintable(text));
+    QCOMPARE(listedKeywords(*panel().lstKeys), listed);
 }
 
 CARDIVEX_WEB_TEST_MAIN(TestLookupPages)

@@ -253,6 +253,7 @@ void MDI::connectKeywordRequests()
     connect(picLeft, &KeywordPanel::homeViewOpenRequested, this, OpenInHomeView);
     connect(picLeft, &KeywordPanel::homeViewShowRequested, this, ShowInHomeView);
     connect(picLeft, &KeywordPanel::homeViewForwardRequested, this, BringHomeViewForward);
+    connect(picLeft, &KeywordPanel::homeViewRaiseRequested, this, RaiseHomeView);
     connect(picLeft, &KeywordPanel::homeViewTermOpenRequested, this, OpenTermInHomeView);
     connect(picLeft, &KeywordPanel::homeViewTermShowRequested, this, ShowTermInHomeView);
     connect(picLeft, &KeywordPanel::webSearchRequested, this, RunWebSearch);

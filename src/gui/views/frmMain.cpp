@@ -121,9 +121,11 @@ void ShowTermInHomeView(const QString& term, const TermMatches& matches)
 
 void BringHomeViewForward()
 {
-    forms::form<frmMain>().show();
+    RaiseHomeView();
     HideWebSearch();
 }
+
+void RaiseHomeView() { forms::form<frmMain>().show(); }
 
 HomeViewRequests& HomeViewRequests::instance()
 {

@@ -62,8 +62,10 @@ void OpenInHomeView(const QString& address);
 // Shows `address` in the home view and brings it in front. A home view loaded just now has
 // opened LookupValue itself, so it is not sent there a second time.
 void ShowInHomeView(const QString& address);
-// Brings the home view in front as it is.
+// Brings the home view in front as it is, and hides the web search.
 void BringHomeViewForward();
+// Brings the home view in front as it is; the web search stays open behind it.
+void RaiseHomeView();
 // Shows the page of a term that is neither a web address nor a keyword, with the keywords that
 // match it, in the home view where it stands or in front.
 void OpenTermInHomeView(const QString& term, const TermMatches& matches);
