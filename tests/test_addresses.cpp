@@ -1,5 +1,6 @@
 #include "core/common/SiteAddresses.h"
 #include "core/views/BrowserAddress.h"
+#include "core/views/OwnPages.h"
 #include "core/views/SearchForm.h"
 #include "core/views/TermPage.h"
 #include "support/CoreTestMain.h"
@@ -27,6 +28,9 @@ private slots:
     void searchFormPageHasItsLines();
     void termPageOffersMatchesAndWebSearch_data();
     void termPageOffersMatchesAndWebSearch();
+    void termPageLinksDisplayTheirKeywords_data();
+    void termPageLinksDisplayTheirKeywords();
+    void ownPagesAreForgottenOldestFirst();
 };
 
 void TestAddresses::addressesAreOpenedSearchedOrRefused_data()
@@ -42,8 +46,7 @@ void TestAddresses::addressesAreOpenedSearchedOrRefused_data()
     QTest::newRow("blank page") << "about:blank" << AddressKind::Page << "about:blank";
     QTest::newRow("keyword") << "The Tower" << AddressKind::Term << "";
     QTest::newRow("keyword, colon and blank") << "Tarot: the tower" << AddressKind::Term << "";
-    QTest::newRow("script with blank after colon")
-        << "javascript: alert(1)" << AddressKind::Term << "";
+    QTest::newRow("script with blank after colon") << "javascript: alert(1)" << AddressKind::Term << "";
     QTest::newRow("host without scheme") << "www.example.org" << AddressKind::Term << "";
     QTest::newRow("unfinished web address") << "http://" << AddressKind::Term << "";
     QTest::newRow("script") << "javascript:alert(1)" << AddressKind::Refused << "";
@@ -99,20 +102,22 @@ void TestAddresses::termPageOffersMatchesAndWebSearch_data()
 
     QTest::newRow("term escaped, web search for it")
         << "<b>\"Cups\" & co" << std::optional<TermMatches>()
-        << QStringList{"<title>&lt;b&gt;&quot;Cups&quot; &amp; co</title>", "<h2>&lt;b&gt;&quot;Cups&quot; &amp; co</h2>",
+        << QStringList{"<title>&lt;b&gt;&quot;Cups&quot; &amp; co</title>",
+                       "<h2>&lt;b&gt;&quot;Cups&quot; &amp; co</h2>",
                        "<a href=\"http://search.test/custom?q=%3Cb%3E%22Cups%22+%26+co&amp;sa=Search&amp;",
-                       "&amp;hl=en\" name=\"web-search\">Search the web for \u201c&lt;b&gt;&quot;Cups&quot; &amp; co\u201d</a>"}
+                       "&amp;hl=en\" name=\"web-search\">Search the web for \u201c&lt;b&gt;&quot;Cups&quot; &amp; "
+                       "co\u201d</a>"}
         << QStringList{"<b>", "keyword"};
     QTest::newRow("web Links become links, others stay text")
         << "ace"
-        << std::optional<TermMatches>(
-               {{{"Ace of Cups", "https://example.org/ace-of-cups"},
-                 {"Ace of <Wands>", "javascript:alert(1)"},
-                 {"Ace of Swords", std::nullopt},
-                 {"Ace of Coins", "about:blank"}},
-                4,
-                {}})
-        << QStringList{"<p>4 keywords match it:</p>", "<li><a href=\"https://example.org/ace-of-cups\">Ace of Cups</a></li>",
+        << std::optional<TermMatches>({{{"Ace of Cups", "https://example.org/ace-of-cups"},
+                                        {"Ace of <Wands>", "javascript:alert(1)"},
+                                        {"Ace of Swords", std::nullopt},
+                                        {"Ace of Coins", "about:blank"}},
+                                       4,
+                                       {}})
+        << QStringList{"<p>4 keywords match it:</p>",
+                       "<li><a href=\"https://example.org/ace-of-cups\">Ace of Cups</a></li>",
                        "<li>Ace of &lt;Wands&gt;</li>", "<li>Ace of Swords</li>", "<li>Ace of Coins</li>"}
         << QStringList{"javascript:", "about:blank\">", "more"};
     QTest::newRow("a long list is cut") << "a" << std::optional<TermMatches>({{{"A", "https://a.test/"}}, 120, {}})
@@ -151,6 +156,68 @@ void TestAddresses::termPageOffersMatchesAndWebSearch()
     // The theme's colours draw the page; a colour that is not one is not pasted into it.
     QVERIFY(page.contains("body{color:#eeeeee;background:#202020;"));
     QVERIFY(page.contains("a{color:#8ab4f8}a:visited{color:#551a8b}"));
+}
+
+void TestAddresses::termPageLinksDisplayTheirKeywords_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("keyword"); // empty when the link displays none
+    const QString term = QStringLiteral("data:text/html,term");
+    const QString other = QStringLiteral("data:text/html,other");
+    QTest::newRow("a keyword's page") << term << "https://example.org/wands"
+                                      << "Ace of Wands";
+    QTest::newRow("an empty path, as the engine reports it") << term << "https://example.org/"
+                                                             << "Ace of Cups";
+    QTest::newRow("a page two keywords share: the first listed") << term << "https://example.org/coins"
+                                                                 << "Ace of Coins";
+    QTest::newRow("a keyword that has the term's words") << term << "https://example.org/two"
+                                                         << "Two of Cups";
+    QTest::newRow("a script, which is no link") << term << "javascript:alert(1)"
+                                                << "";
+    QTest::newRow("the web search") << term << "http://search.test/custom?q=ace"
+                                    << "";
+    QTest::newRow("another page of ours") << other << "https://example.org/wands"
+                                          << "";
+    QTest::newRow("a page that is not ours") << "https://example.org/"
+                                             << "https://example.org/wands"
+                                             << "";
+}
+
+// Which keyword a link followed on a page of ours displays; the pane loads any other link.
+void TestAddresses::termPageLinksDisplayTheirKeywords()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, link);
+    QFETCH(QString, keyword);
+    const TermMatches matches{{{"Ace of Cups", "https://example.org"},
+                               {"Ace of Wands", "https://example.org/wands"},
+                               {"Ace of Coins", "https://example.org/coins"},
+                               {"Ace of Pentacles", "https://example.org/coins"},
+                               {"Ace of Swords", "javascript:alert(1)"}},
+                              5,
+                              {{{"Two of Cups", "https://example.org/two"}}, 1}};
+    OwnPages pages;
+    pages.Remember(QUrl("data:text/html,term"), TermPageKeywordLinks(matches));
+    pages.Remember(QUrl("data:text/html,other"));
+
+    QCOMPARE(pages.KeywordOfLink(QUrl(page), QUrl(link)).value_or(QString()), keyword);
+}
+
+void TestAddresses::ownPagesAreForgottenOldestFirst()
+{
+    const auto page = [](int n) { return QUrl(QStringLiteral("data:text/html,%1").arg(n)); };
+    OwnPages pages;
+    for (int n = 0; n < OwnPages::Most; ++n)
+        pages.Remember(page(n));
+    pages.Remember(page(0)); // shown again: now the newest
+    pages.Remember(page(OwnPages::Most));
+
+    QVERIFY(pages.Holds(page(0)));
+    QVERIFY(!pages.Holds(page(1)));
+    QVERIFY(pages.Holds(page(2)));
+    QVERIFY(pages.Holds(page(OwnPages::Most)));
+    QVERIFY(!pages.Holds(QUrl("data:text/html,never shown")));
 }
 
 CARDIVEX_CORE_TEST_MAIN(TestAddresses)

@@ -20,12 +20,20 @@ QString linkTo(const QString& address, const QString& text, const QString& name 
     return QStringLiteral("<a href=\"%1\"%2>%3</a>").arg(address.toHtmlEscaped(), named, text.toHtmlEscaped());
 }
 
-QString keywordItem(const KeywordLink& match)
+// The page a keyword's item links to: its Link, when that is a web page (not about:blank).
+std::optional<QUrl> linkedPage(const KeywordLink& match)
 {
     const QUrl page(match.link.value_or(QString()).trimmed(), QUrl::StrictMode);
-    const bool opens = IsAllowedPage(page) && !page.host().isEmpty(); // a web page, not about:blank
+    if (!IsAllowedPage(page) || page.host().isEmpty())
+        return std::nullopt;
+    return page;
+}
+
+QString keywordItem(const KeywordLink& match)
+{
+    const std::optional<QUrl> page = linkedPage(match);
     return QStringLiteral("<li>%1</li>")
-        .arg(opens ? linkTo(page.toString(QUrl::FullyEncoded), match.keyword) : match.keyword.toHtmlEscaped());
+        .arg(page ? linkTo(page->toString(QUrl::FullyEncoded), match.keyword) : match.keyword.toHtmlEscaped());
 }
 
 // The keywords of one list, with the line that introduces it, and what more there is when the list
@@ -76,4 +84,14 @@ QString TermPage(const QString& term, const std::optional<TermMatches>& matches,
     return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title><style>%2</style>"
                           "</head><body><h2>%1</h2>%3<p>%4</p></body></html>")
         .arg(term.toHtmlEscaped(), OwnPageStyle(colours), matches ? matchesSection(*matches) : QString(), searchLink);
+}
+
+QHash<QUrl, QString> TermPageKeywordLinks(const TermMatches& matches)
+{
+    QHash<QUrl, QString> links;
+    for (const QList<KeywordLink>* shown : {&matches.shown, &matches.withWords.shown})
+        for (const KeywordLink& match : *shown)
+            if (const std::optional<QUrl> page = linkedPage(match); page && !links.contains(*page))
+                links.insert(*page, match.keyword);
+    return links;
 }

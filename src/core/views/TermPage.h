@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
+#include <QUrl>
 #include <optional>
 
 // A keyword shown on a term page, with the Link that displays it (none when the row has none).
@@ -47,3 +49,7 @@ QString OwnPageStyle(const PageColours& colours);
 // are known), and a link that searches the web for it. Nothing on the page is requested until the user follows a link;
 // only http and https Links become links.
 QString TermPage(const QString& term, const std::optional<TermMatches>& matches, const PageColours& colours);
+
+// The keywords a term page links to, by the address of the link; where two share a page, the
+// first listed. Following one of these links displays its keyword.
+QHash<QUrl, QString> TermPageKeywordLinks(const TermMatches& matches);

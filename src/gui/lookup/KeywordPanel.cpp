@@ -281,16 +281,16 @@ void KeywordPanel::takeSelectedKeyword()
 // holds anything at all. A term that is no keyword goes there itself when it is a web address;
 // any other is shown on a page of ours with the keywords that match it, so that nothing is sent
 // to the search engine unless the user asks.
-void KeywordPanel::lookUpAndShow(const KeywordIndex& index, const QString& term)
+void KeywordPanel::lookUpAndShow(const std::shared_ptr<const KeywordIndex>& index, const QString& term)
 {
     LookupValue = term;
-    const LookupResult result = index.Find(term);
+    const LookupResult result = index->Find(term);
     if (result.found && result.link)
         LookupValue = *result.link;
-    if (saidNothingFound(index))
+    if (saidNothingFound(*index))
         return;
     if (ResolveAddress(LookupValue).kind == AddressKind::Term)
-        emit homeViewTermShowRequested(TrimSpaces(txtKey->text()), termMatches(index));
+        showTermPage(index);
     else
         emit homeViewShowRequested(LookupValue);
     if (result.found)
@@ -312,15 +312,21 @@ std::vector<int> KeywordPanel::matchingRows(const KeywordIndex& index, bool wild
 }
 
 // The keywords that match the box's text in the chosen mode, then those that have its words.
-TermMatches KeywordPanel::termMatches(const KeywordIndex& index) const
+TermMatches KeywordPanel::termMatches(const KeywordIndex& index, const std::vector<int>& matching) const
 {
     const QString term = TrimSpaces(txtKey->text());
-    return termMatches(index, index.WordMatches(optWildCard->isChecked() ? StripWildcards(term) : term));
+    return TermPageMatches(index, matching, index.WordMatches(optWildCard->isChecked() ? StripWildcards(term) : term));
 }
 
-TermMatches KeywordPanel::termMatches(const KeywordIndex& index, const std::vector<int>& withWords) const
+// The page of ours for the box's term; the list shows the keywords that the page says match it,
+// as a search lists them. When none does, the list stays as it was: empty, it would make the next
+// display say that nothing was found.
+void KeywordPanel::showTermPage(const std::shared_ptr<const KeywordIndex>& index)
 {
-    return TermPageMatches(index, matchingRows(index, optWildCard->isChecked()), withWords);
+    const std::vector<int> matching = matchingRows(*index, optWildCard->isChecked());
+    emit homeViewTermShowRequested(TrimSpaces(txtKey->text()), termMatches(*index, matching));
+    if (!matching.empty())
+        m_keywords->ShowRows(index, matching);
 }
 
 // An empty box brings every keyword back and asks for a term.
@@ -389,7 +395,7 @@ void KeywordPanel::DisplayKeyword(const QString& term)
         }
     }
     listMatches(index, false);
-    lookUpAndShow(*index, TrimSpaces(txtKey->text()));
+    lookUpAndShow(index, TrimSpaces(txtKey->text()));
 }
 
 // The keywords that have the box's words: the list shows them, and the home view a page of ours
@@ -398,7 +404,7 @@ void KeywordPanel::showKeywordsWithWords(const std::shared_ptr<const KeywordInde
 {
     LookupValue = TrimSpaces(txtKey->text());
     m_keywords->ShowRows(index, rows);
-    emit homeViewTermShowRequested(LookupValue, termMatches(*index, rows));
+    emit homeViewTermShowRequested(LookupValue, TermPageMatches(*index, matchingRows(*index, false), rows));
 }
 
 void KeywordPanel::cmdDisplay_Click()
@@ -413,7 +419,7 @@ void KeywordPanel::cmdDisplay_Click()
     if (refillWhenBoxEmpty(index))
         return;
     takeSelectedKeyword();
-    lookUpAndShow(*index, TrimSpaces(txtKey->text()).toLower());
+    lookUpAndShow(index, TrimSpaces(txtKey->text()).toLower());
 }
 
 void KeywordPanel::lstKeys_DblClick()
@@ -422,7 +428,7 @@ void KeywordPanel::lstKeys_DblClick()
     if (!readDictionary(index))
         return;
     takeSelectedKeyword();
-    lookUpAndShow(*index, TrimSpaces(txtKey->text()));
+    lookUpAndShow(index, TrimSpaces(txtKey->text()));
 }
 
 void KeywordPanel::cmdSearch_Click()
@@ -450,9 +456,10 @@ void KeywordPanel::cmdSearch_Click()
     const LookupResult keyword = index->Find(term);
     if (keyword.found && keyword.link) {
         emit homeViewOpenRequested(*keyword.link);
+        emit homeViewRaiseRequested();
         emit keywordDisplayed(keyword.keyword);
     } else if (ResolveAddress(term).kind == AddressKind::Term)
-        emit homeViewTermOpenRequested(term, termMatches(*index));
+        emit homeViewTermOpenRequested(term, termMatches(*index, matchingRows(*index, optWildCard->isChecked())));
     else
         emit homeViewOpenRequested(term);
 }

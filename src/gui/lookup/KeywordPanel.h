@@ -67,6 +67,8 @@ signals:
     void homeViewShowRequested(const QString& address);
     // The home view comes in front as it is.
     void homeViewForwardRequested();
+    // The home view comes in front of the web search, which stays open behind it.
+    void homeViewRaiseRequested();
     // The home view shows a page of ours for `term`, which is neither a web address nor a keyword,
     // with the keywords that match it: where it stands, or in front.
     void homeViewTermOpenRequested(const QString& term, const TermMatches& matches);
@@ -91,11 +93,11 @@ private:
     void tabToChosenOptionOnly();
     bool readDictionary(std::shared_ptr<const KeywordIndex>& index);
     void takeSelectedKeyword();
-    void lookUpAndShow(const KeywordIndex& index, const QString& term);
+    void lookUpAndShow(const std::shared_ptr<const KeywordIndex>& index, const QString& term);
     void listMatches(const std::shared_ptr<const KeywordIndex>& index, bool wildcard);
     std::vector<int> matchingRows(const KeywordIndex& index, bool wildcard) const;
-    TermMatches termMatches(const KeywordIndex& index) const;
-    TermMatches termMatches(const KeywordIndex& index, const std::vector<int>& withWords) const;
+    TermMatches termMatches(const KeywordIndex& index, const std::vector<int>& matching) const;
+    void showTermPage(const std::shared_ptr<const KeywordIndex>& index);
     void showKeywordsWithWords(const std::shared_ptr<const KeywordIndex>& index, const std::vector<int>& rows);
     bool refillWhenBoxEmpty(const std::shared_ptr<const KeywordIndex>& index);
     void askForTerm();

@@ -253,11 +253,13 @@ void MDI::connectKeywordRequests()
     connect(picLeft, &KeywordPanel::homeViewOpenRequested, this, OpenInHomeView);
     connect(picLeft, &KeywordPanel::homeViewShowRequested, this, ShowInHomeView);
     connect(picLeft, &KeywordPanel::homeViewForwardRequested, this, BringHomeViewForward);
+    connect(picLeft, &KeywordPanel::homeViewRaiseRequested, this, RaiseHomeView);
     connect(picLeft, &KeywordPanel::homeViewTermOpenRequested, this, OpenTermInHomeView);
     connect(picLeft, &KeywordPanel::homeViewTermShowRequested, this, ShowTermInHomeView);
     connect(picLeft, &KeywordPanel::webSearchRequested, this, RunWebSearch);
     connect(picLeft, &KeywordPanel::keywordDisplayed, History, &HistoryMenus::Record);
     connect(History, &HistoryMenus::keywordChosen, picLeft, &KeywordPanel::DisplayKeyword);
+    connect(&HomeViewRequests::instance(), &HomeViewRequests::keywordChosen, picLeft, &KeywordPanel::DisplayKeyword);
     connect(History, &HistoryMenus::problemFound, this, &MDI::showProblem);
     new KeptAsRead(picLeft, this);
     connect(&Announcer::instance(), &Announcer::problemReported, this, &MDI::showProblem);

@@ -5,6 +5,7 @@
 #include "core/offline/KeptPages.h"
 #include "core/shell/ViewSetting.h"
 #include "core/views/BrowserAddress.h"
+#include "core/views/OwnPages.h"
 #include "core/views/PageScript.h"
 #include "core/views/TermPage.h"
 #include "gui/platform/Announcer.h"
@@ -31,16 +32,18 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-// Decides every top-level navigation without asking anyone: web pages pass, anything else is
-// replaced by the short page that says it was not opened.
+// Decides every top-level navigation without asking anyone: web pages pass, and pages of our own
+// the program shows or returns to; anything else is replaced by the short page that says it was
+// not opened.
 class BrowserPage : public QWebEnginePage {
 public:
     BrowserPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
 
-    // A page of the program's own: the refusal of an address, or a term's page.
-    void showOwnPage(const QString& html)
+    // A page of the program's own: the refusal of an address, a term's page, the search's results.
+    // Following a link to an address of `keywordLinks` displays that address's keyword instead.
+    void showOwnPage(const QString& html, const QHash<QUrl, QString>& keywordLinks = {})
     {
-        m_ownPageRequested = true;
+        m_ownPageRequested = keywordLinks;
         setHtml(html, QUrl(QStringLiteral("about:blank")));
     }
 
@@ -49,19 +52,27 @@ public:
 
     // Takes a web page's navigation over, to show it another way; true when it did.
     std::function<bool(const QUrl&)> takeOver;
+    // Displays the keyword whose link the user followed on a page of ours.
+    std::function<void(const QString&)> displayKeyword;
 
 protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
         if (!isMainFrame)
             return true;
+        // The page in view is the one the engine was asked for last: ours, at its data: address.
+        if (type == NavigationTypeLinkClicked)
+            if (const std::optional<QString> keyword = m_ownPages.KeywordOfLink(requestedUrl(), url)) {
+                QMetaObject::invokeMethod(
+                    this, [this, keyword = *keyword] { displayKeyword(keyword); }, Qt::QueuedConnection);
+                return false;
+            }
         if (IsAllowedPage(url))
             return !takeOver(url);
         // Of the files, the kept pages alone.
         if (IsKeptPageFile(url))
             return true;
-        // A page of our own arrives as a data: address.
-        if (std::exchange(m_ownPageRequested, false) && url.scheme() == QLatin1StringView("data"))
+        if (acceptOwnPage(url, type))
             return true;
         // A page is not replaced from inside its own navigation request.
         QMetaObject::invokeMethod(
@@ -70,7 +81,22 @@ protected:
     }
 
 private:
-    bool m_ownPageRequested = false;
+    // A page of our own arrives as a data: address; Back, Forward and Reload return to it there.
+    bool acceptOwnPage(const QUrl& url, NavigationType type)
+    {
+        const std::optional<QHash<QUrl, QString>> requested = std::exchange(m_ownPageRequested, std::nullopt);
+        if (url.scheme() != QLatin1StringView("data"))
+            return false;
+        if (requested) {
+            m_ownPages.Remember(url, *requested);
+            return true;
+        }
+        return (type == NavigationTypeBackForward || type == NavigationTypeReload) && m_ownPages.Holds(url);
+    }
+
+    // The keyword links of the page of ours asked for, until the engine asks to load it.
+    std::optional<QHash<QUrl, QString>> m_ownPageRequested;
+    OwnPages m_ownPages;
 };
 
 namespace {
@@ -151,7 +177,8 @@ void WebBrowser::Navigate(const QString& address)
 
 void WebBrowser::ShowTerm(const QString& term, const std::optional<TermMatches>& matches)
 {
-    ShowOwnPage(TermPage(term, matches, OwnPageColours()));
+    m_page->showOwnPage(TermPage(term, matches, OwnPageColours()),
+                        matches ? TermPageKeywordLinks(*matches) : QHash<QUrl, QString>());
 }
 
 void WebBrowser::ShowOwnPage(const QString& html) { m_page->showOwnPage(html); }
@@ -341,6 +368,7 @@ void WebBrowser::createKeptBar()
     // The page in view changes when a navigation commits: one that was refused or taken over never does.
     connect(m_page, &QWebEnginePage::urlChanged, this, &WebBrowser::showKeptBarFor);
     m_page->takeOver = [this](const QUrl& url) { return takeOfflineNavigation(url); };
+    m_page->displayKeyword = [this](const QString& keyword) { emit keywordLinkFollowed(keyword); };
 }
 
 bool WebBrowser::ShowOffline(const QString& address)

@@ -34,7 +34,8 @@ public:
     // shown on a page of our own; a blank text is ignored; other schemes are refused with a short page.
     void Navigate(const QString& address);
     // Shows `term` on a page of our own in the desktop's colours, with the keywords that match it
-    // when they are known, and a link that searches the web for it. Nothing is requested.
+    // when they are known, and a link that searches the web for it. Nothing is requested. A link
+    // to a keyword's page followed there loads nothing: keywordLinkFollowed says which keyword.
     void ShowTerm(const QString& term, const std::optional<TermMatches>& matches);
     // Shows a page of our own, made in the desktop's colours. Nothing is requested.
     void ShowOwnPage(const QString& html);
@@ -77,6 +78,8 @@ signals:
     void DocumentComplete(const QString& url);
     // A navigation has ended, whether it finished, failed or was stopped.
     void DownloadComplete();
+    // The user followed the link to `keyword`'s page on a term's page; nothing was loaded.
+    void keywordLinkFollowed(const QString& keyword);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

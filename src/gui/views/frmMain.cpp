@@ -21,6 +21,7 @@ frmMain::frmMain()
     Text1->setText(JoinedSearchFormPage());
     Text1->hide();
     connect(WB, &WebBrowser::DocumentComplete, this, &frmMain::WB_DocumentComplete);
+    connect(WB, &WebBrowser::keywordLinkFollowed, &HomeViewRequests::instance(), &HomeViewRequests::keywordChosen);
 }
 
 void frmMain::Form_Load()
@@ -66,14 +67,21 @@ void frmMain::showOffline(const QString& address)
 
 void frmMain::showTermHere(const QString& term, const TermMatches& matches)
 {
-    showOwnPageHere(TermPage(term, matches, WB->OwnPageColours()));
+    showPane();
+    WB->ShowTerm(term, matches);
 }
 
 void frmMain::showOwnPageHere(const QString& html)
 {
+    showPane();
+    WB->ShowOwnPage(html);
+}
+
+// Pages of ours show online and offline.
+void frmMain::showPane()
+{
     WB->show();
     lblCaption->hide();
-    WB->ShowOwnPage(html);
 }
 
 void frmMain::searchHere(const QString& query)
@@ -113,6 +121,14 @@ void ShowTermInHomeView(const QString& term, const TermMatches& matches)
 
 void BringHomeViewForward()
 {
-    forms::form<frmMain>().show();
+    RaiseHomeView();
     HideWebSearch();
+}
+
+void RaiseHomeView() { forms::form<frmMain>().show(); }
+
+HomeViewRequests& HomeViewRequests::instance()
+{
+    static HomeViewRequests requests;
+    return requests;
 }

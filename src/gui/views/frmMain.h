@@ -37,10 +37,23 @@ public:
 private:
     void WB_DocumentComplete(const QString& url);
     void searchHere(const QString& query);
+    void showPane();
     void showOffline(const QString& address);
 
     // The query of a search waiting for the blank page to complete.
     std::optional<QString> m_pendingSearch;
+};
+
+// What the home view asks of the main window. A home view comes and goes as it is loaded and
+// unloaded; this stays for the run, so the main window connects to it once.
+class HomeViewRequests : public QObject {
+    Q_OBJECT
+public:
+    static HomeViewRequests& instance();
+
+signals:
+    // The user followed the link to `keyword`'s page on a term's page, to display it.
+    void keywordChosen(const QString& keyword);
 };
 
 // What the keyword panel asks of the home view.
@@ -49,8 +62,10 @@ void OpenInHomeView(const QString& address);
 // Shows `address` in the home view and brings it in front. A home view loaded just now has
 // opened LookupValue itself, so it is not sent there a second time.
 void ShowInHomeView(const QString& address);
-// Brings the home view in front as it is.
+// Brings the home view in front as it is, and hides the web search.
 void BringHomeViewForward();
+// Brings the home view in front as it is; the web search stays open behind it.
+void RaiseHomeView();
 // Shows the page of a term that is neither a web address nor a keyword, with the keywords that
 // match it, in the home view where it stands or in front.
 void OpenTermInHomeView(const QString& term, const TermMatches& matches);
