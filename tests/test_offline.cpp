@@ -217,8 +217,11 @@ void TestOffline::pageKeptAsReadIsFoundBySearchOffline()
 
     startProgram(0);
     m_site.clearRequests();
+    // Until its page has loaded, the results are not in view, and a page opened from them finds nothing.
+    QSignalSpy loaded(homeView().WB, &WebBrowser::DocumentComplete);
     mainWindow().searchDefinitions->ShowResults("changes");
     QTRY_COMPARE_WITH_TIMEOUT(homeView().WB->LocationName(), SearchResultsTitle("changes"), PageTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && loaded.last().first() == homeView().WB->LocationURL(), PageTimeout);
     QVERIFY(homeView().WB->isVisible());
     QVERIFY(homeView().lblCaption->isHidden());
 
