@@ -2,6 +2,7 @@
 
 #include "core/access/AccessHeader.h"
 #include "core/access/AccessReaderLimits.h"
+#include "core/platform/filekind.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "core/update/DictionaryMerge.h"
 
-#include "core/access/AccessHeader.h"
 #include "core/dictionary/modDB.h"
+#include "core/platform/filekind.h"
 #include "core/update/AccessImport.h"
 
 #include <QFile>
@@ -167,7 +167,7 @@ MergeResult MergeUpdateFile(const QString& updatePath, const QString& dictionary
     QFile file;
     if (Status opened = OpenRegularFile(file, updatePath); !opened)
         return endedWith(MergeOutcome::NothingToUpdate, opened.error());
-    if (!IsAccessHeader(file.read(AccessHeaderSize)))
+    if (!IsAccessHeader(file.read(AccessSignatureSize)))
         return mergeOurUpdateFile(updatePath, dictionaryPath, stop);
     QTemporaryDir folder;
     const QString imported = folder.filePath(QStringLiteral("update.dll"));
