@@ -30,6 +30,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QSysInfo>
 #include <QTest>
 #include <cstdio>
@@ -840,15 +841,15 @@ void TestStartup::lookupServerTakesOnlyKeywords()
     QStringList received;
     connect(&server, &LookupServer::keywordReceived, this,
             [&received](const QString& keyword) { received << keyword; });
+    QSignalSpy gone(&server, &LookupServer::peerGone);
 
     QLocalSocket peer;
     peer.connectToServer(path);
     QVERIFY(peer.waitForConnected(5000));
     peer.write(message);
     peer.flush();
-    QTest::qWait(200);
     peer.disconnectFromServer();
-    QTest::qWait(300);
+    QVERIFY(gone.wait(5000));
     QTEST(received, "received");
 }
 
