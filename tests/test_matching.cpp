@@ -393,8 +393,9 @@ void TestMatching::readAheadSeesChangesMadeBeforeItIsTaken_data()
 
 // Start-up reads the file on a worker while the program makes its windows; whether the change
 // comes while that read is under way or after it landed, the list the window takes shows the
-// file as it is. A lock held from before the read keeps the read waiting until it has the file
-// open, so the change surely comes after the read began.
+// file as it is. A lock held from before the read keeps the read waiting once it has the file
+// open: a change to the file itself comes while it waits, one made through the database (which
+// waits for the lock) once it goes on; either way after the read began.
 void TestMatching::readAheadSeesChangesMadeBeforeItIsTaken()
 {
     QFETCH(bool, whileReading);
@@ -409,13 +410,17 @@ void TestMatching::readAheadSeesChangesMadeBeforeItIsTaken()
         QCOMPARE(sqlite3_exec(lock->handle(), "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
     }
     KeywordIndexCache::ReadAhead(path);
+    const bool throughTheDatabase = change == "rename" || change == "merge";
     if (whileReading) {
         QTRY_VERIFY(timesOpen(path) >= 2);
+        if (!throughTheDatabase)
+            QVERIFY(applyChange(change, dir));
         lock.reset();
     } else {
         QTRY_VERIFY(!KeywordIndexCache::ReadingAhead(path));
     }
-    QVERIFY(applyChange(change, dir));
+    if (!whileReading || throughTheDatabase)
+        QVERIFY(applyChange(change, dir));
 
     KeywordIndexCache dictionary;
     std::shared_ptr<const KeywordIndex> index;
