@@ -19,7 +19,6 @@
 #include "support/Watchdog.h"
 #include "support/WindowFixtures.h"
 
-#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonArray>
@@ -148,13 +147,13 @@ QByteArray TestAccessibility::runReader(const QString& script, const QStringList
 {
     QProcess reader;
     reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QSignalSpy finished(&reader, &QProcess::finished);
     // The system's own Python, which holds the AT-SPI bindings.
     reader.start("/usr/bin/python3",
                  QStringList{script, QString::number(QCoreApplication::applicationPid())} + arguments);
-    QDeadlineTimer deadline(60000);
-    while (reader.state() != QProcess::NotRunning && !deadline.hasExpired())
-        QTest::qWait(50);
-    if (reader.state() != QProcess::NotRunning || reader.exitCode() != 0)
+    // Not waitForFinished: the event loop must run to answer the reader.
+    if (!reader.waitForStarted() || !finished.wait(60000) || reader.exitStatus() != QProcess::NormalExit ||
+        reader.exitCode() != 0)
         return {};
     return reader.readAllStandardOutput();
 }

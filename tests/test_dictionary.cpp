@@ -447,33 +447,31 @@ void TestDictionary::refusesUnreadableFiles_data()
                                     << "holds no table \"tarot\"";
 }
 
-static void makeFile(const QString& kind, const QString& path)
+// False when the file could not be made.
+[[nodiscard]] static bool makeFile(const QString& kind, const QString& path)
 {
     QFile file(path);
-    if (kind == "directory") {
-        QDir().mkpath(path);
-    } else if (kind == "empty" || kind == "text") {
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        if (kind == "text")
-            file.write("Key,Link\nThe Fool,https://example.org/fool\n");
-    } else if (kind == "damaged") {
-        QVERIFY(CreateDictionaryFile(path, rowsWithKeys({"The Fool", "The Magician"})));
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        file.seek(20);
-        file.write(QByteArray(2000, 'x'));
-    } else if (kind == "wrong password") {
-        FileLayout layout;
+    if (kind == "missing")
+        return true;
+    if (kind == "directory")
+        return QDir().mkpath(path);
+    if (kind == "empty")
+        return file.open(QIODevice::WriteOnly);
+    if (kind == "text")
+        return file.open(QIODevice::WriteOnly) && file.write("Key,Link\nThe Fool,https://example.org/fool\n") > 0;
+    if (kind == "damaged")
+        return CreateDictionaryFile(path, rowsWithKeys({"The Fool", "The Magician"})).ok() &&
+               file.open(QIODevice::ReadWrite) && file.seek(20) && file.write(QByteArray(2000, 'x')) == 2000;
+    FileLayout layout;
+    if (kind == "wrong password")
         layout.password = QStringLiteral("not-the-password");
-        QVERIFY(CreateDictionaryFile(path, rowsWithKeys({"The Fool"}), layout));
-    } else if (kind == "plain") {
-        FileLayout layout;
+    else if (kind == "plain")
         layout.password.clear();
-        QVERIFY(CreateDictionaryFile(path, rowsWithKeys({"The Fool"}), layout));
-    } else if (kind == "no table") {
-        FileLayout layout;
+    else if (kind == "no table")
         layout.table = QStringLiteral("other");
-        QVERIFY(CreateDictionaryFile(path, rowsWithKeys({"The Fool"}), layout));
-    }
+    else
+        return false;
+    return CreateDictionaryFile(path, rowsWithKeys({"The Fool"}), layout).ok();
 }
 
 void TestDictionary::refusesUnreadableFiles()
@@ -483,7 +481,7 @@ void TestDictionary::refusesUnreadableFiles()
     // The file beside a program of the test's own: never the user's copy, whatever is installed.
     const TempAppDir dir;
     const QString path = dir.dictionaryPath();
-    makeFile(kind, path);
+    QVERIFY(makeFile(kind, path));
     const QByteArray before = QFileInfo(path).isFile() ? [&path] {
         QFile f(path);
         f.open(QIODevice::ReadOnly);

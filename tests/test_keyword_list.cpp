@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTest>
 #include <sqlcipher/sqlite3.h>
 
@@ -103,6 +104,7 @@ void TestKeywordList::listFillsWhenReadLands()
     KeywordIndexCache::ReadAhead(dir.dictionaryPath());
     FakeMessageBoxes boxes;
     KeywordPanel panel;
+    QSignalSpy readListed(&panel, &KeywordPanel::readAheadListed);
 
     panel.LoadKeywords();
     QVERIFY(KeywordIndexCache::ReadingAhead(dir.dictionaryPath()));
@@ -115,8 +117,7 @@ void TestKeywordList::listFillsWhenReadLands()
         QCOMPARE(listedKeywords(*panel.lstKeys), listed);
     }
 
-    QTRY_VERIFY(!KeywordIndexCache::ReadingAhead(dir.dictionaryPath()));
-    QTest::qWait(50); // the list's next look at the read
+    QTRY_COMPARE(readListed.count(), 1);
     QCOMPARE(listedKeywords(*panel.lstKeys), listed);
     QVERIFY(boxes.shown().isEmpty());
 }

@@ -1,3 +1,4 @@
+#include "core/dictionary/modDB.h"
 #include "core/lookup/EditDistance.h"
 #include "core/lookup/KeywordIndexCache.h"
 #include "core/lookup/modDict.h"
@@ -7,7 +8,9 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QRandomGenerator>
 #include <numeric>
@@ -48,6 +51,31 @@ bool applyChange(const QString& change, const TempAppDir& dir)
         return QFile::remove(path);
     QFile file(path);
     return file.open(QIODevice::ReadWrite) && file.write(QByteArray(int(file.size()), 'z')) > 0;
+}
+
+struct Change {
+    const char* name;
+    QString change; // as applyChange takes it
+    QStringList keywords;
+    QString error;
+};
+
+const Change Changes[] = {
+    {"same size, in place", "rename", {"Tower", "Stars"}, {}},
+    {"replaced by a new file", "replace", {"The Moon"}, {}},
+    {"merged into", "merge", {"Tower", "Moons", "The Sun"}, {}},
+    {"removed", "remove", {}, "does not exist"},
+    {"overwritten with garbage", "garbage", {}, "cannot be read"},
+};
+
+// How many of this process's open files are the file at `path`.
+int timesOpen(const QString& path)
+{
+    const QString file = QFileInfo(path).canonicalFilePath();
+    int times = 0;
+    for (const QFileInfo& open : QDir("/proc/self/fd").entryInfoList(QDir::Files | QDir::System))
+        times += open.symLinkTarget() == file;
+    return times;
 }
 
 // The keywords of the whole index, in table order.
@@ -327,11 +355,8 @@ void TestMatching::seesEveryChangeAtNextRead_data()
     QTest::addColumn<QString>("change");
     QTest::addColumn<QStringList>("keywords");
     QTest::addColumn<QString>("error");
-    QTest::newRow("same size, in place") << "rename" << QStringList{"Tower", "Stars"} << "";
-    QTest::newRow("replaced by a new file") << "replace" << QStringList{"The Moon"} << "";
-    QTest::newRow("merged into") << "merge" << QStringList{"Tower", "Moons", "The Sun"} << "";
-    QTest::newRow("removed") << "remove" << QStringList{} << "does not exist";
-    QTest::newRow("overwritten with garbage") << "garbage" << QStringList{} << "cannot be read";
+    for (const Change& change : Changes)
+        QTest::newRow(change.name) << change.change << change.keywords << change.error;
 }
 
 void TestMatching::seesEveryChangeAtNextRead()
@@ -354,18 +379,48 @@ void TestMatching::seesEveryChangeAtNextRead()
         QTEST(allKeywordsOf(*after), "keywords");
 }
 
-void TestMatching::readAheadSeesChangesMadeBeforeItIsTaken_data() { seesEveryChangeAtNextRead_data(); }
+void TestMatching::readAheadSeesChangesMadeBeforeItIsTaken_data()
+{
+    QTest::addColumn<bool>("whileReading");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QStringList>("keywords");
+    QTest::addColumn<QString>("error");
+    for (const bool whileReading : {true, false})
+        for (const Change& change : Changes)
+            QTest::addRow("%s, %s", whileReading ? "while read" : "once read", change.name)
+                << whileReading << change.change << change.keywords << change.error;
+}
 
 // Start-up reads the file on a worker while the program makes its windows; whether the change
-// comes before or after that read, the list the window takes shows the file as it is.
+// comes while that read is under way or after it landed, the list the window takes shows the
+// file as it is. A lock held from before the read keeps the read waiting once it has the file
+// open: a change to the file itself comes while it waits, one made through the database (which
+// waits for the lock) once it goes on; either way after the read began.
 void TestMatching::readAheadSeesChangesMadeBeforeItIsTaken()
 {
+    QFETCH(bool, whileReading);
     QFETCH(QString, change);
     QFETCH(QString, error);
     TempAppDir dir;
+    const QString path = dir.dictionaryPath();
     dir.writeDictionary({{"Tower", "t", {}}, {"Moons", "m", {}}});
-    KeywordIndexCache::ReadAhead(dir.dictionaryPath());
-    QVERIFY(applyChange(change, dir));
+    std::unique_ptr<Connection> lock;
+    if (whileReading) {
+        QVERIFY(OpenConnection(lock, path));
+        QCOMPARE(sqlite3_exec(lock->handle(), "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    KeywordIndexCache::ReadAhead(path);
+    const bool throughTheDatabase = change == "rename" || change == "merge";
+    if (whileReading) {
+        QTRY_VERIFY(timesOpen(path) >= 2);
+        if (!throughTheDatabase)
+            QVERIFY(applyChange(change, dir));
+        lock.reset();
+    } else {
+        QTRY_VERIFY(!KeywordIndexCache::ReadingAhead(path));
+    }
+    if (!whileReading || throughTheDatabase)
+        QVERIFY(applyChange(change, dir));
 
     KeywordIndexCache dictionary;
     std::shared_ptr<const KeywordIndex> index;

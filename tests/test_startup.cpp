@@ -30,6 +30,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QSignalSpy>
 #include <QSysInfo>
 #include <QTest>
 #include <cstdio>
@@ -120,38 +121,37 @@ QString storedReminderText()
     return DecodeSetting(settings::read(runtime::executableName(), "Settings", EncodeSetting("Duration")));
 }
 
-void storeReminderText(const QString& text)
+[[nodiscard]] bool storeReminderText(const QString& text)
 {
-    QVERIFY(
-        settings::write(runtime::executableName(), "Settings", EncodeSetting("Duration"), EncodeSetting(text)).ok());
+    return settings::write(runtime::executableName(), "Settings", EncodeSetting("Duration"), EncodeSetting(text)).ok();
 }
 
 bool settingsWritten() { return QFileInfo::exists(settings::storeFile(runtime::executableName())); }
 
 enum class DataFile { Present, Missing, Hidden, Directory };
 
-void prepareDataFile(const TempAppDir& dir, DataFile state)
+// False when the folder could not be prepared.
+[[nodiscard]] bool prepareDataFile(const TempAppDir& dir, DataFile state)
 {
     switch (state) {
     case DataFile::Present:
         dir.writeDictionary(rowsWithKeys({"The Fool"}));
-        break;
+        return true;
     case DataFile::Missing:
-        break;
+        return true;
     case DataFile::Hidden: {
         dir.writeDictionary(rowsWithKeys({"The Fool"}));
         QFile hiddenList(dir.filePath(".hidden"));
-        QVERIFY(hiddenList.open(QIODevice::WriteOnly));
-        hiddenList.write("notes.txt\ntarot.dll\n");
-        break;
+        return hiddenList.open(QIODevice::WriteOnly) && hiddenList.write("notes.txt\ntarot.dll\n") > 0;
     }
     case DataFile::Directory:
-        QVERIFY(QDir(dir.path()).mkdir("tarot.dll"));
-        break;
+        return QDir(dir.path()).mkdir("tarot.dll");
     }
+    return false;
 }
 
-void prepareUnreadableDictionary(const TempAppDir& dir, const QString& kind)
+// False when the file could not be made.
+[[nodiscard]] bool prepareUnreadableDictionary(const TempAppDir& dir, const QString& kind)
 {
     if (kind == "wrong key" || kind == "no table") {
         FileLayout layout;
@@ -160,22 +160,23 @@ void prepareUnreadableDictionary(const TempAppDir& dir, const QString& kind)
         else
             layout.table = QStringLiteral("words");
         dir.writeDictionary(rowsWithKeys({"The Fool"}), layout);
-        return;
+        return true;
     }
     if (kind == "interrupted, folder read-only") {
         dir.writeDictionary(rowsWithKeys({"The Fool"}));
         leaveInterruptedChange(dir.dictionaryPath());
-        QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-        return;
+        return QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
     }
     QFile file(dir.dictionaryPath());
-    QVERIFY(file.open(QIODevice::WriteOnly));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
     if (kind == "random bytes") {
         QByteArray noise(4096, Qt::Uninitialized);
         for (char& byte : noise)
             byte = char(QRandomGenerator::global()->generate());
-        file.write(noise);
+        return file.write(noise) == noise.size();
     }
+    return true;
 }
 
 } // namespace
@@ -247,7 +248,7 @@ void TestStartup::refuses()
     QFETCH(QString, message);
     TempAppDir dir;
     TempSettings store;
-    prepareDataFile(dir, dataFile);
+    QVERIFY(prepareDataFile(dir, dataFile));
     std::optional<RunningCopy> copy;
     if (copyRunning)
         QVERIFY(copy.emplace().claimed());
@@ -596,7 +597,7 @@ void TestStartup::unreadableDictionaryIsNamedThenWindowOpens()
         QSKIP("root writes into a read-only folder, so the interrupted change is undone and the file reads well");
     TempAppDir dir;
     TempSettings store;
-    prepareUnreadableDictionary(dir, kind);
+    QVERIFY(prepareUnreadableDictionary(dir, kind));
     FakeMessageBoxes boxes;
     FakeConnection connection;
 
@@ -664,7 +665,7 @@ void TestStartup::startAsksReminderAndTakesConnectionBeforeMainWindow()
     dir.writeDictionary(rowsWithKeys(keys));
     TempSettings store;
     FakeToday today(Today);
-    storeReminderText(DateText(Today.addDays(-15)));
+    QVERIFY(storeReminderText(DateText(Today.addDays(-15))));
     QList<qsizetype> formsAtBox;
     const msgbox::Handler previous = msgbox::setHandler([&](const msgbox::Box&) {
         formsAtBox << forms::loadedForms().size();
@@ -715,7 +716,7 @@ void TestStartup::reminder()
     QFETCH(bool, downloadOpened);
     TempSettings store;
     if (!stored.isNull())
-        storeReminderText(stored);
+        QVERIFY(storeReminderText(stored));
     FakeToday today(Today);
     FakeMessageBoxes boxes;
     boxes.setNextAnswer(answer);
@@ -840,15 +841,15 @@ void TestStartup::lookupServerTakesOnlyKeywords()
     QStringList received;
     connect(&server, &LookupServer::keywordReceived, this,
             [&received](const QString& keyword) { received << keyword; });
+    QSignalSpy gone(&server, &LookupServer::peerGone);
 
     QLocalSocket peer;
     peer.connectToServer(path);
     QVERIFY(peer.waitForConnected(5000));
     peer.write(message);
     peer.flush();
-    QTest::qWait(200);
     peer.disconnectFromServer();
-    QTest::qWait(300);
+    QVERIFY(gone.wait(5000));
     QTEST(received, "received");
 }
 

@@ -13,7 +13,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -91,13 +91,16 @@ ToolRun runToolServing(const QStringList& arguments)
     return run;
 }
 
-// An address on this machine where nothing listens.
-QString closedAddress()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
-}
+// An address on this machine where nothing listens, for as long as it lives: its port is bound
+// but never listened on, so a connection there is refused and no one else can take the port.
+class ClosedAddress {
+public:
+    ClosedAddress() { m_socket.bind(QHostAddress::LocalHost, 0, QAbstractSocket::DontShareAddress); }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_socket.localPort()); }
+
+private:
+    QTcpSocket m_socket;
+};
 
 bool writeFile(const QString& path, const QByteArray& contents)
 {
@@ -856,9 +859,10 @@ void TestTool::linksReport()
     server.setTitledPage("/slow", "Slow");
     server.setDelayed("/slow", 700);
 
+    const ClosedAddress closed;
     QByteArray csv = "Key,Link\n";
     for (int i = 0; i < links.size(); ++i) {
-        QString link = links[i] == "%closed%" ? closedAddress() : links[i];
+        QString link = links[i] == "%closed%" ? closed.url() : links[i];
         if (link.startsWith('/'))
             link = server.url(link);
         csv += QStringLiteral("Key %1,%2\n").arg(i).arg(link).toUtf8();

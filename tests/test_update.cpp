@@ -74,7 +74,7 @@ QString describe(const Rows& rows)
 }
 
 // An Access update file (Jet 4) with these rows in table tarot.
-void writeAccessFile(const QString& path, const Rows& rows, const QString& password)
+[[nodiscard]] bool writeAccessFile(const QString& path, const Rows& rows, const QString& password)
 {
     std::vector<std::vector<access_writer::Value>> values;
     for (const DictionaryRow& r : rows)
@@ -83,31 +83,27 @@ void writeAccessFile(const QString& path, const Rows& rows, const QString& passw
     database.password = password;
     database.tables = {access_writer::TarotTable(values)};
     QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.write(access_writer::Write(database)) > 0);
+    return file.open(QIODevice::WriteOnly) && file.write(access_writer::Write(database)) > 0;
 }
 
 // Writes an update file of one kind at `path`: "database" (the right format), "access" (an
-// Access file with the dictionary's password), or one that the update must refuse.
-void writeUpdateFile(const QString& kind, const QString& path, const Rows& rows)
+// Access file with the dictionary's password), or one that the update must refuse. False when it
+// could not be written.
+[[nodiscard]] bool writeUpdateFile(const QString& kind, const QString& path, const Rows& rows)
 {
     if (kind == "missing")
-        return;
-    if (kind == "access" || kind == "access with another password") {
-        writeAccessFile(path, rows, kind == "access" ? DictionaryPassword : QStringLiteral("not-ours"));
-        return;
-    }
+        return true;
+    if (kind == "access" || kind == "access with another password")
+        return writeAccessFile(path, rows, kind == "access" ? DictionaryPassword : QStringLiteral("not-ours"));
     if (kind == "memory loop" || kind == "warnings loop") {
         QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(LoopingAccessFile(kind == "memory loop" ? LibmdbLoop::Memory : LibmdbLoop::Warnings));
-        return;
+        return file.open(QIODevice::WriteOnly) &&
+               file.write(LoopingAccessFile(kind == "memory loop" ? LibmdbLoop::Memory : LibmdbLoop::Warnings)) > 0;
     }
     if (kind == "text") {
         QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("Names,Key,Link\nastro,The Moon,https://example.org/moon\n");
-        return;
+        return file.open(QIODevice::WriteOnly) &&
+               file.write("Names,Key,Link\nastro,The Moon,https://example.org/moon\n") > 0;
     }
     FileLayout layout;
     if (kind == "no table tarot")
@@ -116,12 +112,12 @@ void writeUpdateFile(const QString& kind, const QString& path, const Rows& rows)
         layout.columns = QStringList{"Key", "Link"};
     else if (kind == "other password")
         layout.password = QStringLiteral("not-the-password");
-    QVERIFY(CreateDictionaryFile(path, rows, layout));
+    return CreateDictionaryFile(path, rows, layout).ok();
 }
 
-void execOn(Connection& connection, const char* sql)
+[[nodiscard]] bool execOn(Connection& connection, const char* sql)
 {
-    QCOMPARE(sqlite3_exec(connection.handle(), sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    return sqlite3_exec(connection.handle(), sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 // Stands in for the progress window's five seconds: as soon as the window runs its modal loop,
@@ -240,7 +236,7 @@ void TestUpdate::mergesUpdateFile()
     TempAppDir dir;
     dir.writeDictionary(OldRows);
     const QString updatePath = dir.filePath("update.mdb");
-    writeUpdateFile(kind, updatePath, update);
+    QVERIFY(writeUpdateFile(kind, updatePath, update));
 
     const MergeResult result = MergeUpdateFile(updatePath, DataFilePath());
     QTEST(result.outcome, "outcome");
@@ -274,8 +270,9 @@ void TestUpdate::failedMergeLeavesDictionaryAsItWas()
     TempAppDir dir;
     dir.writeDictionary(OldRows);
     const QString updatePath = dir.filePath("update.mdb");
-    writeUpdateFile("database", updatePath,
-                    {row("The Moon", Moon), row("The Sun", Sun), row("Refused", Tower), row("The World", World)});
+    QVERIFY(
+        writeUpdateFile("database", updatePath,
+                        {row("The Moon", Moon), row("The Sun", Sun), row("Refused", Tower), row("The World", World)}));
 
     std::unique_ptr<Connection> other;
     QVERIFY(OpenConnection(other, DataFilePath()));
@@ -283,12 +280,12 @@ void TestUpdate::failedMergeLeavesDictionaryAsItWas()
         other.reset();
         QVERIFY(QFile::remove(DataFilePath()));
     } else if (obstacle == "writer") {
-        execOn(*other, "BEGIN IMMEDIATE;");
+        QVERIFY(execOn(*other, "BEGIN IMMEDIATE;"));
     } else if (obstacle == "reader") {
-        execOn(*other, "BEGIN; SELECT count(*) FROM tarot;");
+        QVERIFY(execOn(*other, "BEGIN; SELECT count(*) FROM tarot;"));
     } else {
-        execOn(*other, "CREATE TRIGGER refuse BEFORE INSERT ON tarot WHEN NEW.Key = 'Refused' "
-                       "BEGIN SELECT RAISE(ABORT, 'refused by the dictionary'); END;");
+        QVERIFY(execOn(*other, "CREATE TRIGGER refuse BEFORE INSERT ON tarot WHEN NEW.Key = 'Refused' "
+                               "BEGIN SELECT RAISE(ABORT, 'refused by the dictionary'); END;"));
     }
 
     const MergeResult result = MergeUpdateFile(updatePath, DataFilePath());
@@ -320,7 +317,7 @@ void TestUpdate::stoppedMergeLeavesDictionaryAsItWas()
     dir.writeDictionary(OldRows);
     QVERIFY(QFile::link(QStringLiteral(CARDIVEX_DICT_PATH), dir.filePath("cardivex-dict")));
     const QString updatePath = dir.filePath("update.mdb");
-    writeUpdateFile(kind, updatePath, {row("The Moon", Moon), row("The Sun", Sun)});
+    QVERIFY(writeUpdateFile(kind, updatePath, {row("The Moon", Moon), row("The Sun", Sun)}));
 
     const std::atomic<bool> stop{true};
     const MergeResult result = MergeUpdateFile(updatePath, DataFilePath(), &stop);
@@ -556,9 +553,9 @@ void TestUpdate::menuUpdate()
     QVERIFY(QFile::link(QStringLiteral(CARDIVEX_DICT_PATH), dir.filePath("cardivex-dict")));
     const QString updatePath = pick == "a FIFO" ? MakeNotAFile(pick, dir.path()) : dir.filePath("update.mdb");
     if (pick == "text" || pick.startsWith("access") || pick.endsWith("loop"))
-        writeUpdateFile(pick, updatePath, update);
+        QVERIFY(writeUpdateFile(pick, updatePath, update));
     else if (pick != "cancel" && pick != "a FIFO")
-        writeUpdateFile("database", updatePath, update);
+        QVERIFY(writeUpdateFile("database", updatePath, update));
     NextFileName picked(pick == "cancel" ? QString() : updatePath);
     if (pick == "database with journal")
         leaveInterruptedChange(updatePath);

@@ -9,8 +9,10 @@ exec xvfb-run -a -s "-screen 0 1280x900x24 -nolisten tcp" sh -c '
   . "$CARDIVEX_PLACES_SH"
   use_temp_places "$places"
   ready=$(mktemp -u)
-  openbox --sm-disable --startup "touch $ready" & manager=$!
-  while [ ! -e "$ready" ]; do sleep 0.1; done
+  mkfifo -m 600 "$ready"
+  openbox --sm-disable --startup "dd if=/dev/null of=$ready status=none" & manager=$!
+  # Opening the pipe blocks until the window manager, having taken the display, opens its end.
+  cat "$ready"
   rm -f "$ready"
   "$@"; status=$?
   kill $manager

@@ -232,6 +232,7 @@ void KeywordPanel::listKeywordsOnceRead()
     // A search or a display that waited for the read has listed its own answer already.
     if (!m_keywords->isFilled())
         listEveryKeyword();
+    emit readAheadListed();
 }
 
 void KeywordPanel::ShowKeywords(const QStringList& keywords)

@@ -77,6 +77,8 @@ signals:
     void webSearchRequested();
     // The page of `keyword`, as the dictionary stores it, went to the home view.
     void keywordDisplayed(const QString& keyword);
+    // The read start-up began, which LoadKeywords found still under way, has landed in the list.
+    void readAheadListed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -63,6 +63,7 @@ void LookupServer::takeConnection()
             if (!said->cutOff)
                 take(said->bytes);
             peer->deleteLater();
+            emit peerGone();
         });
         QTimer::singleShot(PeerMs, peer, cutOff);
     }

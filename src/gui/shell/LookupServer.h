@@ -25,6 +25,8 @@ signals:
     void keywordReceived(const QString& keyword);
     // `source` is Selection or Clipboard; `activationToken` may be empty.
     void readRequested(LookUpRequest::Source source, const QString& activationToken);
+    // A peer is done with: what it said has been taken, dropped or cut off.
+    void peerGone();
 
 private:
     void takeConnection();
