@@ -3,6 +3,7 @@
 #include "core/access/AccessHeader.h"
 #include "core/access/AccessReaderLimits.h"
 #include "core/platform/filekind.h"
+#include "core/platform/keptfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,20 +19,6 @@ const QString StandardInputOperand = QStringLiteral("-");
 const QString StandardInputName = QStringLiteral("standard input");
 
 QString systemReason() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
-bool writeAll(int descriptor, const char* data, qsizetype size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(descriptor, data, size_t(size));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= written;
-    }
-    return true;
-}
 
 // Copies standard input to `descriptor` up to its end, or fails past StandardInputLimit bytes.
 Status copyStandardInput(int descriptor)
@@ -50,7 +37,7 @@ Status copyStandardInput(int descriptor)
         if (total > StandardInputLimit)
             return Status::failure(QStringLiteral("standard input is larger than %1 MiB: give the file's name instead")
                                        .arg(StandardInputLimit >> 20));
-        if (!writeAll(descriptor, buffer.constData(), got))
+        if (!keptfile::WriteAll(descriptor, QByteArrayView(buffer.constData(), got)))
             return Status::failure(QStringLiteral("standard input cannot be kept in a temporary file: ") +
                                    systemReason());
     }

@@ -215,17 +215,22 @@ Status Replacement::Open()
     return failure(QStringLiteral("no free name for the new file beside it"));
 }
 
-Status Replacement::Write(QByteArrayView bytes)
+bool WriteAll(int descriptor, QByteArrayView bytes)
 {
     while (!bytes.isEmpty()) {
-        const ssize_t written = ::write(m_file, bytes.data(), size_t(bytes.size()));
+        const ssize_t written = ::write(descriptor, bytes.data(), size_t(bytes.size()));
         if (written < 0 && errno == EINTR)
             continue;
         if (written < 0)
-            return failureFromErrno();
+            return false;
         bytes = bytes.sliced(written);
     }
-    return Status::success();
+    return true;
+}
+
+Status Replacement::Write(QByteArrayView bytes)
+{
+    return WriteAll(m_file, bytes) ? Status::success() : failureFromErrno();
 }
 
 Status Replacement::Commit()

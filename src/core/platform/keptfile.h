@@ -62,6 +62,10 @@ private:
     bool m_committed = false;
 };
 
+// Writes all of `bytes` to an open `descriptor`, going on after an interrupted or partial write.
+// False, with errno set, when a write fails.
+[[nodiscard]] bool WriteAll(int descriptor, QByteArrayView bytes);
+
 // Writes `bytes` as the file at `path`, whole or not at all.
 [[nodiscard]] Status Write(const QString& path, QByteArrayView bytes, Kind kind = Kind::Kept);
 
