@@ -522,8 +522,10 @@ void TestViews::refusedAddressesAreNotLoaded()
 {
     QFETCH(QString, address);
     LookupValue = m_maker.url("/a");
-    forms::form<frmMain>();
-    QTRY_COMPARE_WITH_TIMEOUT(homeBrowser().LocationName(), "Page A", PageTimeout);
+    // The first page's completion, which may come after its title, must not be taken for the refusal's.
+    QSignalSpy pageA(forms::form<frmMain>().WB, &WebBrowser::DocumentComplete);
+    QTRY_VERIFY_WITH_TIMEOUT(pageA.contains(QVariantList{m_maker.url("/a")}), PageTimeout);
+    QCOMPARE(homeBrowser().LocationName(), "Page A");
     m_maker.clearRequests();
 
     loadAndWait(homeBrowser(), address);
